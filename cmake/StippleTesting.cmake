@@ -1,0 +1,29 @@
+# stipple_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable run as one CTest test. Labels: "window" marks the tests that also
+# run under ThreadSanitizer, "x11" the ones that need an X server.
+function(stipple_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        STIPPLE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
+        STIPPLE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+endfunction()
+
+# stipple_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built with STIPPLE_FUZZ.
+function(stipple_fuzzer name)
+    if(NOT STIPPLE_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    if(NOT TARGET fuzzers)
+        add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers ${name})
+endfunction()

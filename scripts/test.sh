@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is missing, then builds and runs every test in a
+# normal build, again under AddressSanitizer and UndefinedBehaviorSanitizer, the window tests
+# under ThreadSanitizer, and each fuzzer for a short while. Exits non-zero when a test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${STIPPLE_FUZZ_SECONDS:-20}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+xvfb_pid=""
+stop_xvfb() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap stop_xvfb EXIT
+
+# Runs the tests of one build: the headless ones with no display, then the X11 ones on a
+# private Xvfb server.
+run_ctest() {
+    local dir=$1
+    shift
+    env -u DISPLAY ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE x11 "$@"
+    if [[ -z $xvfb_pid ]]; then
+        Xvfb :87 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        sleep 1
+    fi
+    DISPLAY=:87 ctest --test-dir "$dir" --output-on-failure -j 1 -L x11 --no-tests=ignore "$@"
+}
+
+build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+echo "== normal build" >&2
+build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_ctest build/test
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer" >&2
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DSTIPPLE_SANITIZE=address,undefined
+run_ctest build/asan
+
+echo "== ThreadSanitizer, window tests" >&2
+build build/tsan -DCMAKE_BUILD_TYPE=Debug -DSTIPPLE_SANITIZE=thread
+run_ctest build/tsan -L window
+
+echo "== fuzzers, ${fuzz_seconds}s each" >&2
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTIPPLE_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzzers
+for fuzzer in build/fuzz/bin/fuzz_*; do
+    [[ -x $fuzzer ]] || continue
+    corpus=build/fuzz/corpus/$(basename "$fuzzer")
+    mkdir -p "$corpus"
+    seeds=tests/fuzz/seeds/$(basename "$fuzzer")
+    [[ -d $seeds ]] || seeds=""
+    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$corpus" $seeds
+done
+echo "== all tests passed" >&2
