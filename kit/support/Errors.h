@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 
 // Status codes. Success is B_OK; every error is negative.
 #define B_GENERAL_ERROR_BASE INT_MIN
