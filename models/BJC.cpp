@@ -1,0 +1,105 @@
+#include "BJC.h"
+
+#include <Bitmap.h>
+
+#include "BJCCommandWriter.h"
+#include "PackBits.h"
+#include "ScanLinePacker.h"
+
+BJC::BJC()
+{
+    device_xres = 360;
+    device_yres = 360;
+}
+
+BJC::~BJC()
+{
+    delete page_bitmap;
+    if (transport_stream != nullptr) {
+        ExitPrinter();
+        CloseTransport();
+    }
+}
+
+status_t BJC::PrintPage(BFile* spool_file, BMessage* job_settings, int32 page, int32)
+{
+    status_t status = RasterizePage(spool_file, job_settings);
+    if (status == B_OK)
+        status = SendPage(page);
+    delete page_bitmap;
+    page_bitmap = nullptr;
+    return status == B_OK ? 0 : -1;
+}
+
+int BJC::WriteCommand(unsigned char command, int length, const void* data)
+{
+    BJCCommandWriter(transport_stream).WriteCommand(command, length, data);
+    return 0;
+}
+
+ssize_t BJC::WriteHiLo(int value)
+{
+    return BJCCommandWriter(transport_stream).WriteHiLo(value);
+}
+
+ssize_t BJC::WriteLoHi(int value)
+{
+    return BJCCommandWriter(transport_stream).WriteLoHi(value);
+}
+
+int BJC::InitPrinter()
+{
+    BJCCommandWriter(transport_stream).InitPrinter(device_xres, device_yres);
+    return 0;
+}
+
+ssize_t BJC::ExitPrinter()
+{
+    if (transport_stream == nullptr)
+        return -1;
+    return BJCCommandWriter(transport_stream).ExitPrinter();
+}
+
+ssize_t BJC::BeginPage()
+{
+    return BJCCommandWriter(transport_stream).BeginPage();
+}
+
+ssize_t BJC::EndPage()
+{
+    return BJCCommandWriter(transport_stream).EndPage();
+}
+
+int BJC::AdvancePaper(int rows)
+{
+    BJCCommandWriter(transport_stream).AdvancePaper(rows);
+    return 0;
+}
+
+int BJC::AdvanceHead(int)
+{
+    return 0;
+}
+
+int BJC::CompressFrame(const unsigned char* src, int length, unsigned char* dst)
+{
+    return PackBits::Compress(src, length, dst);
+}
+
+int BJC::BuildScanLine(const unsigned char* row, int width, unsigned char* dst)
+{
+    ScanLinePacker packer(width);
+    if (packer.InitCheck() != B_OK)
+        return -1;
+    return packer.BuildScanLine(row, dst);
+}
+
+status_t BJC::RasterizePage(BFile*, BMessage*)
+{
+    return B_NOT_SUPPORTED;
+}
+
+status_t BJC::SendPage(int32)
+{
+    return B_NOT_SUPPORTED;
+}
