@@ -1,0 +1,55 @@
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+InputFile::InputFile(std::string path) : fPath(std::move(path)) {}
+
+std::string InputFile::DisplayName() const
+{
+    return fPath == "-" ? "standard input" : fPath;
+}
+
+status_t InputFile::Read()
+{
+    int fd = fPath == "-" ? STDIN_FILENO : open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(status_from_errno(errno), strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return Fail(B_IS_A_DIRECTORY, "is a directory");
+    }
+    fBytes.clear();
+    status_t status = B_OK;
+    uint8 buffer[65536];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            status = Fail(status_from_errno(errno), strerror(errno));
+            break;
+        }
+        if (got == 0)
+            break;
+        if (fBytes.size() + size_t(got) > kMaxBytes) {
+            status = Fail(B_BAD_VALUE, "is larger than 1 GiB");
+            break;
+        }
+        fBytes.insert(fBytes.end(), buffer, buffer + got);
+    }
+    if (fd != STDIN_FILENO)
+        close(fd);
+    return status;
+}
+
+status_t InputFile::Fail(status_t status, std::string text)
+{
+    fBytes.clear();
+    fErrorText = std::move(text);
+    return status;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+// Reads a whole document into memory; "-" reads standard input. Documents larger than
+// kMaxBytes are refused rather than read.
+class InputFile
+{
+public:
+    static constexpr size_t kMaxBytes = size_t(1) << 30;
+
+    explicit InputFile(std::string path);
+
+    status_t Read();
+    const std::string& Path() const { return fPath; }
+    // The name to show in messages: the path, or "standard input".
+    std::string DisplayName() const;
+    const std::vector<uint8>& Bytes() const { return fBytes; }
+    // Why Read failed, in a few words.
+    const std::string& ErrorText() const { return fErrorText; }
+
+private:
+    status_t Fail(status_t status, std::string text);
+
+    std::string fPath;
+    std::vector<uint8> fBytes;
+    std::string fErrorText;
+};
