@@ -22,6 +22,8 @@ public:
     status_t GetEntry(BEntry* entry) const;
 
 private:
+    void CloseListing();
+
     void* fDir = nullptr;
 };
 

@@ -27,6 +27,8 @@ public:
     status_t Remove();
 
 private:
+    const char* RefPath() const override;
+
     char* fPath = nullptr;
     status_t fStatus = B_NO_INIT;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <Statable.h>
 
 class BEntry;
@@ -30,11 +32,18 @@ public:
     status_t RemoveAttr(const char* name);
     status_t GetAttrInfo(const char* name, attr_info* info) const;
 
-    // The path the node was opened with, for the kit's own use.
+    // The path the node was opened with, made absolute, for the kit's own use.
     const char* Path() const;
 
 protected:
+    // Opens path with the open(2) flags (O_CLOEXEC is added) and makes it this node; the
+    // error, if any, sticks.
+    status_t OpenNode(const char* path, int flags);
+
     int fFd = -1;
     status_t fStatus = B_NO_INIT;
     char* fPath = nullptr;
+
+private:
+    const char* RefPath() const override;
 };

@@ -12,4 +12,9 @@ public:
     status_t GetNodeRef(node_ref* ref) const;
     bool IsDirectory() const;
     bool IsFile() const;
+
+private:
+    // The absolute path that a node reference handed out by GetNodeRef leads back to, so
+    // that BDirectory can be opened from the reference later; null when there is none.
+    virtual const char* RefPath() const;
 };
