@@ -36,4 +36,7 @@ public:
     image_id transport_image = 0;
     InitTransportFunction init_transport_fn = nullptr;
     ExitTransportFunction exit_transport_fn = nullptr;
+
+private:
+    void UnloadFailedTransport();
 };

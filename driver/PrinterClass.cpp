@@ -1,0 +1,92 @@
+#include "PrinterClass.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include "PathComponent.h"
+#include "PrinterAttribute.h"
+
+extern "C" const supported_printer_class g_supported_printer_classes[] = {
+    {kBJ130eClass, "bj130e"},
+    {kBJCClass, "bjc"},
+    {-1, nullptr},
+};
+
+namespace
+{
+
+constexpr size_t kLineLength = 512;
+constexpr const char* kSeparators = " \t\n\r";
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// Opens only a regular file, and without blocking: a FIFO left in the model directory must
+// not stall the print server.
+std::unique_ptr<FILE, FileCloser> open_model_file(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "r");
+    if (file == nullptr)
+        close(fd);
+    return std::unique_ptr<FILE, FileCloser>(file);
+}
+
+bool read_first_line(const std::string& model_name, char (&line)[kLineLength])
+{
+    BPath path;
+    if (find_directory(B_SYSTEM_ETC_DIRECTORY, &path, false, nullptr) != B_OK)
+        return false;
+    if (path.Append("bubblejet", false) != B_OK || path.Append(model_name.c_str(), false) != B_OK)
+        return false;
+    auto file = open_model_file(path.Path());
+    return file != nullptr && std::fgets(line, sizeof(line), file.get()) != nullptr;
+}
+
+int32 class_id_for_name(const char* class_name)
+{
+    for (const supported_printer_class* row = g_supported_printer_classes;
+         row->class_name != nullptr; row++) {
+        if (std::strcmp(row->class_name, class_name) == 0)
+            return row->class_id;
+    }
+    return kNoPrinterClass;
+}
+
+} // namespace
+
+int32 get_printer_class(const BNode* printer_node)
+{
+    std::string model_name = read_printer_attribute(printer_node, "printer_model");
+    if (!is_single_path_component(model_name.c_str()))
+        return kNoPrinterClass;
+
+    char line[kLineLength];
+    if (!read_first_line(model_name, line))
+        return kNoPrinterClass;
+
+    char* position = nullptr;
+    const char* keyword = strtok_r(line, kSeparators, &position);
+    if (keyword == nullptr || std::strcmp(keyword, "class") != 0)
+        return kNoPrinterClass;
+    const char* class_name = strtok_r(nullptr, kSeparators, &position);
+    if (class_name == nullptr)
+        return kNoPrinterClass;
+    return class_id_for_name(class_name);
+}

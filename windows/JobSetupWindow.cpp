@@ -1,0 +1,47 @@
+#include "JobSetupWindow.h"
+
+#include <Box.h>
+
+#include "MessageCodes.h"
+#include "SetupPanel.h"
+
+namespace
+{
+constexpr uint32 kWindowFlags = 0x40; // resizable, not zoomable
+}
+
+JobSetupWindow::JobSetupWindow(BMessage*)
+    : BWindow(BRect(0, 0, 400, 200), "Job Setup", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+              kWindowFlags, B_CURRENT_WORKSPACE),
+      handshake("JobSetup")
+{
+    AddChild(build_setup_panel(Bounds()));
+}
+
+JobSetupWindow::~JobSetupWindow() = default;
+
+void JobSetupWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kCancelPressed:
+        result = -1;
+        handshake.Finish();
+        break;
+    case kOkPressed:
+        result = 0;
+        handshake.Finish();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+    }
+}
+
+bool JobSetupWindow::QuitRequested()
+{
+    return handshake.CloseRequested(result);
+}
+
+int32 JobSetupWindow::Go()
+{
+    return handshake.Run(this, BPoint(300, 300), &result);
+}

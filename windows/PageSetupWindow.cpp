@@ -1,0 +1,47 @@
+#include "PageSetupWindow.h"
+
+#include <Box.h>
+
+#include "MessageCodes.h"
+#include "SetupPanel.h"
+
+namespace
+{
+constexpr uint32 kWindowFlags = 0x4042; // fixed size: not resizable, zoomable or minimizable
+}
+
+PageSetupWindow::PageSetupWindow(BMessage*)
+    : BWindow(BRect(0, 0, 200, 200), "Page Setup", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+              kWindowFlags, B_CURRENT_WORKSPACE),
+      handshake("PageSetup")
+{
+    AddChild(build_setup_panel(Bounds()));
+}
+
+PageSetupWindow::~PageSetupWindow() = default;
+
+void PageSetupWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kCancelPressed:
+        result = -1;
+        handshake.Finish();
+        break;
+    case kOkPressed:
+        result = 0;
+        handshake.Finish();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+    }
+}
+
+bool PageSetupWindow::QuitRequested()
+{
+    return handshake.CloseRequested(result);
+}
+
+int32 PageSetupWindow::Go()
+{
+    return handshake.Run(this, BPoint(300, 300), &result);
+}
