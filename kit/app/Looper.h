@@ -8,7 +8,8 @@
 // A thread with a message queue. Run starts the thread; messages posted to the looper are
 // handed one at a time to their handler's MessageReceived with the looper locked. The lock
 // is recursive for the thread that holds it.
-class BLooper : public BHandler {
+class BLooper : public BHandler
+{
 public:
     explicit BLooper(const char* name = nullptr);
     ~BLooper() override;
@@ -39,6 +40,12 @@ public:
     bool RemoveHandler(BHandler* handler);
 
 private:
+    enum class LoopEnd { kDeleteLooper, kKeepLooper };
+
+    void Loop();
+    LoopEnd RunLoop();
+    void StopThreadFromOutside();
+
     struct State;
     std::unique_ptr<State> fState;
 };

@@ -12,7 +12,8 @@ class BView;
 // A window: a looper whose thread handles the window's messages and draws its views. It is
 // built hidden and no display is contacted until the first Show, which starts its thread.
 // Quit closes it and deletes the object, which deletes its views.
-class BWindow : public BLooper {
+class BWindow : public BLooper
+{
 public:
     BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
             uint32 workspace = B_CURRENT_WORKSPACE);
@@ -37,8 +38,7 @@ public:
     // Sizes are kept within the size limits.
     void ResizeTo(float width, float height);
     void ResizeBy(float dw, float dh);
-    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-                       float* maxHeight) const;
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
 
     const char* Title() const;
@@ -60,6 +60,7 @@ public:
 
 private:
     friend class BView;
+    friend class WindowPrivate;
     void Invalidate(BRect windowRect);
     void SetFocus(BView* view);
 
