@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include <SupportDefs.h>
+
+#include "PixelBuffer.h"
+
+// Burkes error diffusion, in place: every processed pixel becomes black (00 00 00) or white
+// (FF FF FF) by its gray level 0.3 red + 0.59 green + 0.11 blue plus the error carried to
+// it; the fourth byte is never written. Errors go 8/32 and 4/32 to the two pixels on the
+// right and 2, 4, 8, 4, 2 thirty-seconds to the five below, each share truncated on its own.
+//
+// Rows can run as a wavefront: row y may work on column x once row y - 1 is past column
+// x + 2. The result is the same for any number of threads.
+class Halftoner
+{
+public:
+    // Told of each row once it is final, on the thread that halftoned it; worker is an
+    // index below the thread count given to Run.
+    class RowListener
+    {
+    public:
+        virtual ~RowListener() = default;
+        virtual void RowHalftoned(int32 y, int worker) = 0;
+    };
+
+    explicit Halftoner(const PixelBuffer& page);
+    ~Halftoner();
+    Halftoner(const Halftoner&) = delete;
+    Halftoner& operator=(const Halftoner&) = delete;
+
+    // B_NO_MEMORY when the error rows could not be had.
+    status_t InitCheck() const;
+
+    // Halftones the page on up to threadCount threads, the calling one included. Runs once.
+    status_t Run(int threadCount, RowListener* listener = nullptr);
+
+private:
+    struct RowState;
+    class Wavefront;
+
+    int16* ErrorRow(int32 y) const;
+    void HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) const;
+    void FinishRow(int32 y, const RowState& state) const;
+    void RunSerial(RowListener* listener);
+
+    PixelBuffer fPage;
+    int32 fColumns;
+    int32 fRows;
+    int32 fErrorRowLength;
+    std::unique_ptr<int16[]> fErrors;
+};

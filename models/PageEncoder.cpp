@@ -1,0 +1,85 @@
+#include "PageEncoder.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <new>
+#include <thread>
+
+#include "BJCCommandWriter.h"
+#include "ScanLinePacker.h"
+
+PageEncoder::PageEncoder(const PixelBuffer& page) : fPage(page), fRows(page.ProcessedRows()) {}
+
+PageEncoder::~PageEncoder() = default;
+
+int PageEncoder::AvailableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+status_t PageEncoder::AllocateBuffers(int threadCount)
+{
+    fPackers.reset(new (std::nothrow) std::unique_ptr<ScanLinePacker>[size_t(threadCount)]);
+    if (!fPackers)
+        return B_NO_MEMORY;
+    for (int i = 0; i < threadCount; ++i) {
+        fPackers[size_t(i)].reset(new (std::nothrow) ScanLinePacker(fPage.width));
+        if (!fPackers[size_t(i)] || fPackers[size_t(i)]->InitCheck() != B_OK)
+            return B_NO_MEMORY;
+    }
+    fLineCapacity = fPackers[0]->MaxLineSize();
+    fLines.reset(new (std::nothrow) unsigned char[size_t(fRows) * size_t(fLineCapacity)]);
+    fLineLengths.reset(new (std::nothrow) int[size_t(fRows)]());
+    return fLines && fLineLengths ? B_OK : B_NO_MEMORY;
+}
+
+status_t PageEncoder::Encode(int threadCount)
+{
+    const int threads = std::clamp(threadCount, 1, int(std::max<int32>(fRows, 1)));
+    Halftoner halftoner(fPage);
+    status_t status = halftoner.InitCheck();
+    if (status == B_OK)
+        status = AllocateBuffers(threads);
+    if (status == B_OK)
+        status = halftoner.Run(threads, this);
+    if (status != B_OK) {
+        fLines.reset();
+        fLineLengths.reset();
+    }
+    fPackers.reset();
+    return status;
+}
+
+void PageEncoder::RowHalftoned(int32 y, int worker)
+{
+    unsigned char* line = fLines.get() + size_t(y) * size_t(fLineCapacity);
+    fLineLengths[size_t(y)] = fPackers[size_t(worker)]->BuildScanLine(fPage.Row(y), line);
+}
+
+void PageEncoder::WritePage(BJCCommandWriter& writer) const
+{
+    static constexpr unsigned char kPageStart = 0x01;
+    // ESC ( b 01
+    writer.WriteCommand('b', 1, &kPageStart);
+    writer.BeginPage();
+    // The paper moves only by advances, one more than the blank rows between two lines.
+    int advance = 0;
+    for (int32 y = 0; y < fRows; ++y) {
+        const int length = fLineLengths[size_t(y)];
+        if (length == 0) {
+            ++advance;
+            continue;
+        }
+        if (advance != 0)
+            writer.AdvancePaper(advance);
+        writer.WriteRasterLine(fLines.get() + size_t(y) * size_t(fLineCapacity), length);
+        advance = 1;
+    }
+    if (advance != 0)
+        writer.AdvancePaper(advance);
+    writer.EndPage();
+}

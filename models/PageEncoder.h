@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include <SupportDefs.h>
+
+#include "Halftoner.h"
+#include "PixelBuffer.h"
+
+class BJCCommandWriter;
+class ScanLinePacker;
+
+// One page on its way to the printer: Encode halftones the page in place and packs and
+// compresses every row while the halftone wavefront moves on, on several threads; WritePage
+// then sends the rows in order. Nothing is written until the whole page is encoded.
+class PageEncoder : private Halftoner::RowListener
+{
+public:
+    explicit PageEncoder(const PixelBuffer& page);
+    ~PageEncoder() override;
+    PageEncoder(const PageEncoder&) = delete;
+    PageEncoder& operator=(const PageEncoder&) = delete;
+
+    // The cores this process may run on.
+    static int AvailableCores();
+
+    // B_NO_MEMORY when a buffer of the page cannot be had; the page is then untouched.
+    status_t Encode(int threadCount);
+
+    // After a successful Encode, the page that follows the printer's initialisation: ESC ( b 01,
+    // CR, a raster line for every row with black with paper advances over the blank rows, the final
+    // advance, FF.
+    void WritePage(BJCCommandWriter& writer) const;
+
+private:
+    void RowHalftoned(int32 y, int worker) override;
+    status_t AllocateBuffers(int threadCount);
+
+    PixelBuffer fPage;
+    int32 fRows;
+    int fLineCapacity = 0;
+    std::unique_ptr<unsigned char[]> fLines;
+    std::unique_ptr<int[]> fLineLengths;
+    std::unique_ptr<std::unique_ptr<ScanLinePacker>[]> fPackers;
+};
