@@ -94,13 +94,15 @@ TEST(Semaphore, CountsAreTakenWholeAndInArrivalOrder)
     std::atomic<int> order = 0;
     std::atomic<int> bigAt = 0;
     std::atomic<int> smallAt = 0;
+    // Timeouts, so that a wrong order fails the test rather than hanging it.
+    constexpr bigtime_t kPatience = 10000000;
     std::thread big([&] {
-        EXPECT_EQ(acquire_sem_etc(sem, 3, 0, 0), B_OK);
+        EXPECT_EQ(acquire_sem_etc(sem, 3, B_RELATIVE_TIMEOUT, kPatience), B_OK);
         bigAt = ++order;
     });
     ASSERT_TRUE(CountReaches(sem, -2));
     std::thread small([&] {
-        EXPECT_EQ(acquire_sem(sem), B_OK);
+        EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, kPatience), B_OK);
         smallAt = ++order;
     });
     // One unit is free, yet the small request waits behind the big one.
