@@ -35,12 +35,13 @@ std::string ExecutablePath()
 }
 
 // The file the kit's code was loaded from: the shared kit library, or the program itself
-// when the kit is linked into it.
+// when the kit is linked into it. The address is that of a function with internal linkage,
+// which no program can interpose or stand in for with a stub of its own.
 std::string KitFile()
 {
     Dl_info info;
     link_map* map = nullptr;
-    if (dladdr1(reinterpret_cast<void*>(&find_directory), &info, reinterpret_cast<void**>(&map),
+    if (dladdr1(reinterpret_cast<void*>(&ExecutablePath), &info, reinterpret_cast<void**>(&map),
                 RTLD_DL_LINKMAP) == 0 ||
         map == nullptr)
         return std::string();
