@@ -22,6 +22,10 @@ enum : uint32 {
     B_FOLLOW_LEFT_TOP = 0x1212,
 };
 
+// The thickness of scroll bars, in pixels.
+inline constexpr float B_V_SCROLL_BAR_WIDTH = 14;
+inline constexpr float B_H_SCROLL_BAR_HEIGHT = 14;
+
 // View flags.
 enum : uint32 {
     B_FULL_UPDATE_ON_RESIZE = 0x80000000,
@@ -94,12 +98,19 @@ enum list_view_type : uint32 {
     B_MULTIPLE_SELECTION_LIST = 1,
 };
 
-// Messages the window and controls use among themselves.
+// Messages the window and controls use among themselves. Mouse messages carry "where" (a
+// point in window coordinates), "buttons" (int32) and, for B_MOUSE_DOWN, "clicks" (2 for a
+// double click); B_MOUSE_WHEEL_CHANGED carries "be:wheel_delta_y" (float, positive
+// downwards); B_KEY_DOWN carries "bytes" (a string); B_WINDOW_RESIZED "width" and "height",
+// B_WINDOW_MOVED "where".
 enum : uint32 {
-    B_QUIT_REQUESTED = 0x5f515549, // '_QUI'
-    B_MOUSE_DOWN = 0x5f4d4457,     // '_MDW'
-    B_KEY_DOWN = 0x5f4b5944,       // '_KYD'
-    B_WINDOW_RESIZED = 0x5f575253, // '_WRS'
-    B_WINDOW_MOVED = 0x5f574d56,   // '_WMV'
-    B_VIEW_RESIZED = 0x5f565253,   // '_VRS'
+    B_QUIT_REQUESTED = 0x5f515549,      // '_QUI'
+    B_MOUSE_DOWN = 0x5f4d4457,          // '_MDW'
+    B_MOUSE_UP = 0x5f4d5550,            // '_MUP'
+    B_MOUSE_MOVED = 0x5f4d4d56,         // '_MMV'
+    B_MOUSE_WHEEL_CHANGED = 0x5f4d5743, // '_MWC'
+    B_KEY_DOWN = 0x5f4b5944,            // '_KYD'
+    B_WINDOW_RESIZED = 0x5f575253,      // '_WRS'
+    B_WINDOW_MOVED = 0x5f574d56,        // '_WMV'
+    B_VIEW_RESIZED = 0x5f565253,        // '_VRS'
 };

@@ -1,21 +1,28 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 
 #include <cairo.h>
 
+#include <Button.h>
 #include <Display.h>
+#include <ListView.h>
 #include <Message.h>
+#include <ScrollBar.h>
 #include <Theme.h>
 #include <View.h>
 #include <WindowPrivate.h>
+#include <WindowRegistry.h>
 
 namespace
 {
 
 constexpr float kDefaultMaxSize = 32768;
+// Lines a wheel notch scrolls, in small steps of the bar.
+constexpr float kWheelSteps = 3;
 
 bool TreeHolds(const BView* root, const BView* view)
 {
@@ -94,6 +101,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 
 BWindow::~BWindow()
 {
+    WindowRegistry::Get().Removed(this);
     fState->display.reset();
     fState->top->SetWindow(nullptr);
     fState->top.reset();
@@ -107,6 +115,7 @@ void BWindow::Show()
         if (fState->display == nullptr)
             fState->display = Display::Default().CreateWindow(this, fState->Spec());
         fState->display->Show();
+        WindowRegistry::Get().Shown(this, fState->title.c_str(), fState->feel);
         Invalidate(Bounds());
     }
     if (Thread() < 0)
@@ -120,6 +129,7 @@ void BWindow::Hide()
     if (!fState->hidden) {
         fState->hidden = true;
         fState->display->Hide();
+        WindowRegistry::Get().Hidden(this);
     }
     Unlock();
 }
@@ -152,6 +162,30 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
     case kMsgExpose:
         Invalidate(message->FindRect("rect"));
         UpdateIfNeeded();
+        break;
+    case kMsgAutomation:
+        WindowRegistry::Get().RunTask(this, message->FindInt64("task"));
+        break;
+    case B_KEY_DOWN:
+        HandleKeyDown(message);
+        break;
+    case B_MOUSE_DOWN:
+        HandleMouseDown(message);
+        break;
+    case B_MOUSE_UP:
+        HandleMouseUp(message);
+        break;
+    case B_MOUSE_MOVED:
+        HandleMouseMoved(message);
+        break;
+    case B_MOUSE_WHEEL_CHANGED:
+        HandleWheel(message);
+        break;
+    case B_WINDOW_RESIZED:
+        HandleUserResize(message);
+        break;
+    case B_WINDOW_MOVED:
+        HandleUserMove(message);
         break;
     default:
         BLooper::DispatchMessage(message, target);
@@ -200,6 +234,15 @@ void BWindow::MoveBy(float dx, float dy)
 
 void BWindow::ResizeTo(float width, float height)
 {
+    BRect before = fState->frame;
+    ApplySize(width, height);
+    if (fState->display != nullptr && fState->frame != before)
+        fState->display->SetFrame(fState->frame);
+}
+
+// Keeps the size within the limits, then lays the views out anew.
+void BWindow::ApplySize(float width, float height)
+{
     width = std::clamp(width, fState->minWidth, fState->maxWidth);
     height = std::clamp(height, fState->minHeight, fState->maxHeight);
     if (width == fState->frame.Width() && height == fState->frame.Height())
@@ -207,8 +250,6 @@ void BWindow::ResizeTo(float width, float height)
     fState->frame.right = fState->frame.left + width;
     fState->frame.bottom = fState->frame.top + height;
     fState->top->ResizeTo(width, height);
-    if (fState->display != nullptr)
-        fState->display->SetFrame(fState->frame);
     FrameResized(width, height);
     Invalidate(Bounds());
 }
@@ -254,6 +295,7 @@ void BWindow::SetTitle(const char* title)
     SetName(fState->title.c_str());
     if (fState->display != nullptr)
         fState->display->SetTitle(fState->title.c_str());
+    WindowRegistry::Get().Retitled(this, fState->title.c_str());
 }
 
 window_look BWindow::Look() const
@@ -307,11 +349,18 @@ BView* BWindow::CurrentFocus() const
 
 void BWindow::SetDefaultButton(BButton* button)
 {
+    BButton* old = DefaultButton();
     fState->defaultButton = button;
+    if (old != nullptr && old != button)
+        old->SetDefaultFlag(false);
+    if (button != nullptr)
+        button->SetDefaultFlag(true);
 }
 
 BButton* BWindow::DefaultButton() const
 {
+    if (fState->defaultButton != nullptr && !TreeHolds(fState->top.get(), fState->defaultButton))
+        fState->defaultButton = nullptr;
     return fState->defaultButton;
 }
 
@@ -363,7 +412,107 @@ void BWindow::Invalidate(BRect windowRect)
 
 void BWindow::SetFocus(BView* view)
 {
+    BView* old = CurrentFocus();
+    if (old == view)
+        return;
     fState->focus = view;
+    if (old != nullptr)
+        old->Invalidate();
+    if (view != nullptr)
+        view->Invalidate();
+}
+
+// Enter presses the default button, except in a list, where it invokes the selected row.
+void BWindow::HandleKeyDown(BMessage* message)
+{
+    const char* bytes = message->FindString("bytes");
+    if (bytes == nullptr || bytes[0] == '\0')
+        return;
+    int32 length = static_cast<int32>(strlen(bytes));
+    BView* focus = CurrentFocus();
+    if (length == 1 && bytes[0] == B_ENTER && dynamic_cast<BListView*>(focus) == nullptr) {
+        if (BButton* button = DefaultButton()) {
+            if (button->IsEnabled())
+                button->Invoke();
+            return;
+        }
+    }
+    if (focus != nullptr)
+        focus->KeyDown(bytes, length);
+}
+
+void BWindow::HandleMouseDown(BMessage* message)
+{
+    BPoint where = message->FindPoint("where");
+    BView* view = fState->top->ViewAt(where);
+    fState->mouseView = nullptr;
+    if (view == nullptr || view == fState->top.get())
+        return;
+    if ((view->Flags() & B_NAVIGABLE) != 0)
+        view->MakeFocus(true);
+    fState->mouseView = view;
+    int32 clicks = 1;
+    message->FindInt32("clicks", &clicks);
+    fState->clicks = clicks;
+    view->MouseDown(view->ConvertFromWindow(where));
+    fState->clicks = 0;
+}
+
+// The view that took the mouse-down gets the rest of the click, wherever the mouse went.
+void BWindow::HandleMouseUp(BMessage* message)
+{
+    BView* view = fState->mouseView;
+    fState->mouseView = nullptr;
+    if (view == nullptr || !TreeHolds(fState->top.get(), view))
+        return;
+    view->MouseUp(view->ConvertFromWindow(message->FindPoint("where")));
+}
+
+void BWindow::HandleMouseMoved(BMessage* message)
+{
+    BView* view = fState->mouseView;
+    if (view == nullptr || !TreeHolds(fState->top.get(), view))
+        return;
+    if (auto* bar = dynamic_cast<BScrollBar*>(view))
+        bar->MouseMovedTo(bar->ConvertFromWindow(message->FindPoint("where")));
+}
+
+// The wheel scrolls the nearest view under the mouse that has a vertical scroll bar.
+void BWindow::HandleWheel(BMessage* message)
+{
+    float delta = message->FindFloat("be:wheel_delta_y");
+    for (BView* view = fState->top->ViewAt(message->FindPoint("where")); view != nullptr;
+         view = view->Parent()) {
+        if (BScrollBar* bar = view->ScrollBar(B_VERTICAL)) {
+            float smallStep = 0;
+            bar->GetSteps(&smallStep, nullptr);
+            bar->SetValue(bar->Value() + delta * smallStep * kWheelSteps);
+            return;
+        }
+    }
+}
+
+void BWindow::HandleUserResize(BMessage* message)
+{
+    float width = fState->frame.Width();
+    float height = fState->frame.Height();
+    message->FindFloat("width", &width);
+    message->FindFloat("height", &height);
+    if ((fState->flags & B_NOT_RESIZABLE) == 0)
+        ApplySize(width, height);
+    // The display learns where the limits stopped the user.
+    if (fState->display != nullptr &&
+        (width != fState->frame.Width() || height != fState->frame.Height()))
+        fState->display->SetFrame(fState->frame);
+}
+
+void BWindow::HandleUserMove(BMessage* message)
+{
+    BPoint where;
+    if (message->FindPoint("where", &where) != B_OK || where == fState->frame.LeftTop())
+        return;
+    fState->frame.OffsetTo(where.x, where.y);
+    FrameMoved(where);
 }
 
 BView* WindowPrivate::TopView(const BWindow* window)
@@ -379,6 +528,17 @@ int32 WindowPrivate::CurrentClicks(const BWindow* window)
 bool WindowPrivate::Holds(const BWindow* window, const BView* view)
 {
     return view != nullptr && TreeHolds(window->fState->top.get(), view);
+}
+
+status_t WindowPrivate::ResizeAsUser(BWindow* window, float width, float height)
+{
+    if ((window->fState->flags & B_NOT_RESIZABLE) != 0)
+        return B_NOT_ALLOWED;
+    BMessage message(B_WINDOW_RESIZED);
+    message.AddFloat("width", width);
+    message.AddFloat("height", height);
+    window->HandleUserResize(&message);
+    return B_OK;
 }
 
 status_t WindowPrivate::WriteScreenshot(BWindow* window, const char* pngPath)

@@ -64,6 +64,15 @@ private:
     void Invalidate(BRect windowRect);
     void SetFocus(BView* view);
 
+    void HandleKeyDown(BMessage* message);
+    void HandleMouseDown(BMessage* message);
+    void HandleMouseUp(BMessage* message);
+    void HandleMouseMoved(BMessage* message);
+    void HandleWheel(BMessage* message);
+    void HandleUserResize(BMessage* message);
+    void HandleUserMove(BMessage* message);
+    void ApplySize(float width, float height);
+
     struct State;
     std::unique_ptr<State> fState;
 };
