@@ -2,6 +2,7 @@
 
 #include <ByteOrder.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -84,8 +85,23 @@ void MessageField::Reserve(size_t items)
         fEnds.reserve(items);
 }
 
+bool MessageField::LiesWithin(const void* data) const
+{
+    auto address = reinterpret_cast<uintptr_t>(data);
+    auto start = reinterpret_cast<uintptr_t>(fData.data());
+    return address >= start && address < start + fData.size();
+}
+
 void MessageField::AddItem(const void* data, size_t size)
 {
+    // An item of this very field, found and added again, must be copied before the buffer
+    // it lies in moves.
+    if (LiesWithin(data)) {
+        std::vector<char> copy(static_cast<const char*>(data),
+                               static_cast<const char*>(data) + size);
+        AddItem(copy.data(), size);
+        return;
+    }
     const char* bytes = static_cast<const char*>(data);
     fData.insert(fData.end(), bytes, bytes + size);
     if (fSizing == ItemSizing::Variable)
@@ -102,6 +118,12 @@ void MessageField::AddFixedItems(const void* data, size_t count)
 
 void MessageField::ReplaceItem(int32 index, const void* data, size_t size)
 {
+    if (LiesWithin(data)) {
+        std::vector<char> copy(static_cast<const char*>(data),
+                               static_cast<const char*>(data) + size);
+        ReplaceItem(index, copy.data(), size);
+        return;
+    }
     size_t start = ItemStart(index);
     size_t oldSize = ItemSize(index);
     const char* bytes = static_cast<const char*>(data);

@@ -44,6 +44,7 @@ public:
 
 private:
     size_t ItemStart(int32 index) const;
+    bool LiesWithin(const void* data) const;
 
     std::string fName;
     type_code fType;

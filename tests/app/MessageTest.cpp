@@ -211,6 +211,34 @@ TEST(Message, ReplaceChecksNameTypeAndIndex)
     EXPECT_FALSE(message.HasString("names", 3));
 }
 
+TEST(Message, ItemsOfTheSameFieldCanBeAddedAgain)
+{
+    BMessage message;
+    message.AddString("names", "a name long enough to make the buffer grow");
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(message.AddString("names", message.FindString("names", i)), B_OK);
+
+    // Replacing one item with its neighbour moves the neighbour while it is being copied.
+    BMessage list;
+    list.AddString("list", "ab");
+    list.AddString("list", "a much longer neighbour");
+    list.AddString("list", "third");
+    ASSERT_EQ(list.ReplaceString("list", 0, list.FindString("list", 1)), B_OK);
+    ASSERT_EQ(list.ReplaceString("list", 2, list.FindString("list", 0)), B_OK);
+    EXPECT_STREQ(list.FindString("list", 0), "a much longer neighbour");
+    EXPECT_STREQ(list.FindString("list", 1), "a much longer neighbour");
+    EXPECT_STREQ(list.FindString("list", 2), "a much longer neighbour");
+
+    message.AddInt32("copies", 7);
+    for (int i = 0; i < 20; i++) {
+        const void* data;
+        ssize_t size;
+        ASSERT_EQ(message.FindData("copies", B_INT32_TYPE, i, &data, &size), B_OK);
+        ASSERT_EQ(message.AddData("copies", B_INT32_TYPE, data, size), B_OK);
+    }
+    EXPECT_EQ(message.FindInt32("copies", 20), 7);
+}
+
 TEST(Message, RemovingKeepsTheOrderOfWhatRemains)
 {
     BMessage message;
