@@ -120,7 +120,8 @@ bool WindowRegistry::TakesInput(const BWindow* window)
     });
 }
 
-status_t WindowRegistry::RunOnWindow(const char* title, Work work, bigtime_t timeout)
+status_t WindowRegistry::RunOnWindow(const char* title, Work work, bigtime_t timeout,
+                                     std::vector<std::string>* output)
 {
     auto task = std::make_shared<Task>();
     task->work = std::move(work);
@@ -137,6 +138,8 @@ status_t WindowRegistry::RunOnWindow(const char* title, Work work, bigtime_t tim
     if (status == B_OK) {
         bool ended = WaitLocked(lock, timeout, [&] { return task->done || !ExistsLocked(serial); });
         status = task->done ? task->result : (ended ? B_NAME_NOT_FOUND : B_TIMED_OUT);
+        if (task->done && output != nullptr)
+            *output = std::move(task->output);
     }
     fTasks.erase(id);
     return status;
@@ -152,9 +155,23 @@ void WindowRegistry::RunTask(BWindow* window, int64 id)
             return;
         task = found->second;
     }
-    status_t result = task->work(window);
+    std::vector<std::string> output;
+    status_t result = task->work(window, &output);
     std::lock_guard guard(fMutex);
+    task->output = std::move(output);
     task->result = result;
     task->done = true;
     fChanged.notify_all();
+}
+
+void WindowRegistry::SetAnswerAlerts(bool on)
+{
+    std::lock_guard guard(fMutex);
+    fAnswerAlerts = on;
+}
+
+bool WindowRegistry::AnswersAlerts()
+{
+    std::lock_guard guard(fMutex);
+    return fAnswerAlerts;
 }

@@ -19,7 +19,9 @@ class BWindow;
 class WindowRegistry
 {
 public:
-    using Work = std::function<status_t(BWindow*)>;
+    // Runs on the window's thread. What it reports goes into output, which belongs to the
+    // task, never to the thread that waits: that one may have given up waiting.
+    using Work = std::function<status_t(BWindow* window, std::vector<std::string>* output)>;
 
     static WindowRegistry& Get();
 
@@ -37,9 +39,14 @@ public:
     // Runs work on the thread of the most recently shown window with the title, holding the
     // window's lock, and returns its result: B_NAME_NOT_FOUND when there is no such window or
     // it closed first, B_TIMED_OUT when its thread is busy for longer than the timeout.
-    status_t RunOnWindow(const char* title, Work work, bigtime_t timeout);
+    status_t RunOnWindow(const char* title, Work work, bigtime_t timeout,
+                         std::vector<std::string>* output = nullptr);
     // Called by the window when the task's message reaches it.
     void RunTask(BWindow* window, int64 task);
+
+    // Whether alerts answer themselves, for programs that run with nobody at the screen.
+    void SetAnswerAlerts(bool on);
+    bool AnswersAlerts();
 
 private:
     struct Entry {
@@ -52,6 +59,7 @@ private:
     };
     struct Task {
         Work work;
+        std::vector<std::string> output;
         bool done = false;
         status_t result = B_ERROR;
     };
@@ -69,4 +77,5 @@ private:
     uint64 fNextSerial = 1;
     uint64 fNextStamp = 1;
     int64 fNextTask = 1;
+    bool fAnswerAlerts = false;
 };
