@@ -1,0 +1,50 @@
+#include "Document.h"
+
+#include <Message.h>
+
+#include "DocumentType.h"
+#include "ImageDocument.h"
+#include "InputFile.h"
+#include "PdfDocument.h"
+#include "TextDocument.h"
+
+PageGeometry PageGeometry::FromSettings(const BMessage& settings)
+{
+    PageGeometry geometry;
+    BRect paper;
+    BRect printable;
+    if (settings.FindRect("paper_rect", &paper) == B_OK && paper.IsValid() && paper.Width() >= 1 &&
+        paper.Height() >= 1)
+        geometry.paper = paper;
+    if (settings.FindRect("printable_rect", &printable) == B_OK && printable.IsValid() &&
+        (printable & geometry.paper).IsValid())
+        geometry.printable = printable & geometry.paper;
+    else
+        geometry.printable = geometry.paper;
+    return geometry;
+}
+
+status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
+                        std::unique_ptr<Document>* document, std::string* error)
+{
+    const std::vector<uint8>& bytes = file.Bytes();
+    switch (sniff_document_type(bytes)) {
+    case DocumentType::Pdf:
+        return PdfDocument::Open(bytes, document, error);
+    case DocumentType::Png:
+        return ImageDocument::OpenPng(bytes, geometry, document, error);
+    case DocumentType::Jpeg:
+        return ImageDocument::OpenJpeg(bytes, geometry, document, error);
+    case DocumentType::Text:
+        document->reset(new TextDocument(bytes, geometry));
+        return B_OK;
+    case DocumentType::Spool:
+        *error = "a spool file, not a document";
+        return B_BAD_TYPE;
+    case DocumentType::Unknown:
+        break;
+    }
+    *error = bytes.empty() ? "the file is empty"
+                           : "not a PDF, PNG or JPEG image, spool file or UTF-8 text";
+    return B_BAD_TYPE;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+class BMessage;
+class BView;
+class InputFile;
+
+// Where a page's drawing goes, in page coordinates of 1/72 inch, read from page settings:
+// the sheet and the part of it the printer can reach.
+struct PageGeometry {
+    BRect paper{0, 0, 612, 792};
+    BRect printable{0, 0, 612, 792};
+
+    // The stored rectangles, or the letter sheet where they are missing or make no sense.
+    static PageGeometry FromSettings(const BMessage& settings);
+};
+
+// A document laid out in pages, each drawn into a view that records it.
+class Document
+{
+public:
+    virtual ~Document() = default;
+
+    // The document the file holds, told from its content. A damaged or unsupported file
+    // gives an error and a one-line reason in *error. Spool files are not documents: they
+    // go to the driver as they are.
+    static status_t Open(const InputFile& file, const PageGeometry& geometry,
+                         std::unique_ptr<Document>* document, std::string* error);
+
+    virtual int32 CountPages() const = 0;
+    // The page's rectangle, which sizes the printed page.
+    virtual BRect PageRect(int32 index) const = 0;
+    virtual status_t DrawPage(int32 index, BView* view) = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Document.h"
+
+typedef struct _PopplerDocument PopplerDocument;
+
+// A PDF, through poppler. Each page is rendered at the printer's 360 dpi and recorded as
+// one bitmap over the page, so that the driver, which draws scaled bitmaps without
+// smoothing, prints it dot for dot.
+class PdfDocument : public Document
+{
+public:
+    static constexpr double kDotsPerInch = 360;
+
+    static status_t Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
+                         std::string* error);
+    ~PdfDocument() override;
+
+    int32 CountPages() const override;
+    BRect PageRect(int32 index) const override;
+    status_t DrawPage(int32 index, BView* view) override;
+
+private:
+    PdfDocument(const std::vector<uint8>& bytes, PopplerDocument* document);
+
+    std::vector<uint8> fBytes; // poppler reads from them for as long as the document lives
+    PopplerDocument* fDocument;
+    std::vector<BRect> fPageRects;
+};

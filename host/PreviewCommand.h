@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// `stipple preview FILE... -o PATTERN.png [--stage raster|dots] [--window]`: renders every
+// page as the driver would, to PNG: the page bitmap before halftoning, or the black and
+// white dots the printer gets.
+class PreviewCommand
+{
+public:
+    enum class Stage { Raster, Dots };
+
+    std::vector<std::string> inputs;
+    std::string outputPattern;
+    Stage stage = Stage::Dots;
+    bool window = false;
+
+    int Run() const;
+};

@@ -1,0 +1,138 @@
+#include "PrinterConnection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+bool has_control_characters(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; });
+}
+
+std::string absolute_path(const std::string& path)
+{
+    if (path[0] == '/')
+        return path;
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof(directory)) == nullptr)
+        return "";
+    return std::string(directory) + "/" + path;
+}
+
+bool check_file(const std::string& address, std::string* normalized, std::string* reason)
+{
+    std::string path = absolute_path(address);
+    if (path.empty()) {
+        *reason = "cannot make the path " + address + " absolute";
+        return false;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *reason = path + " is a directory";
+        return false;
+    }
+    std::string directory = path.substr(0, path.rfind('/'));
+    if (!directory.empty() && (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        *reason = "there is no directory " + directory;
+        return false;
+    }
+    *normalized = path;
+    return true;
+}
+
+bool check_device(const std::string& address, std::string* reason)
+{
+    if (address.rfind("/dev/", 0) != 0 || address.find("/../") != std::string::npos) {
+        *reason = "a device address is a path under /dev, such as /dev/usb/lp0";
+        return false;
+    }
+    return true;
+}
+
+bool is_host_character(char c)
+{
+    return isalnum(uint8_t(c)) || c == '.' || c == '-' || c == '_';
+}
+
+bool check_network(const std::string& address, std::string* reason)
+{
+    *reason = "a network address is HOST or HOST:PORT, such as printer.local:9100";
+    std::string host = address;
+    std::string port;
+    if (address[0] == '[') {
+        size_t close = address.find(']');
+        if (close == std::string::npos)
+            return false;
+        host = address.substr(1, close - 1);
+        if (host.empty() || !std::all_of(host.begin(), host.end(), [](char c) {
+                return isxdigit(uint8_t(c)) || c == ':' || c == '.';
+            }))
+            return false;
+        if (close + 1 < address.size()) {
+            if (address[close + 1] != ':')
+                return false;
+            port = address.substr(close + 2);
+        }
+    } else {
+        size_t colon = address.rfind(':');
+        if (colon != std::string::npos) {
+            host = address.substr(0, colon);
+            port = address.substr(colon + 1);
+        }
+        if (host.empty() || !std::all_of(host.begin(), host.end(), is_host_character))
+            return false;
+    }
+    if (address.back() == ':')
+        return false;
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isdigit))
+            return false;
+        long number = strtol(port.c_str(), nullptr, 10);
+        if (number < 1 || number > 65535)
+            return false;
+    }
+    reason->clear();
+    return true;
+}
+
+} // namespace
+
+bool PrinterConnection::Make(const std::string& transport, const std::string& address,
+                             const std::string& printerPath, PrinterConnection* connection,
+                             std::string* reason)
+{
+    std::string value = address;
+    if (value.empty() && transport == "File")
+        value = printerPath + "/output.bj";
+    else if (value.empty() && transport == "Device")
+        value = "/dev/usb/lp0";
+    if (value.empty()) {
+        *reason = "the " + transport + " transport needs an address (--address)";
+        return false;
+    }
+    if (has_control_characters(value) || value.size() > 500) {
+        *reason = "the address holds control characters or is too long";
+        return false;
+    }
+    bool valid = false;
+    if (transport == "File")
+        valid = check_file(value, &value, reason);
+    else if (transport == "Device")
+        valid = check_device(value, reason);
+    else if (transport == "Network")
+        valid = check_network(value, reason);
+    else
+        *reason = "unknown transport " + transport + "; the transports are File, Device, Network";
+    if (!valid)
+        return false;
+    connection->fTransport = transport;
+    connection->fAddress = value;
+    return true;
+}

@@ -1,0 +1,172 @@
+#include "PrinterDirectory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <Path.h>
+
+namespace
+{
+
+constexpr size_t kMaxAttributeBytes = 512;
+// A settings message larger than this is not one the host wrote.
+constexpr off_t kMaxSettingsBytes = 1 << 20;
+
+const char* settings_file_name(PrinterDirectory::Settings which)
+{
+    return which == PrinterDirectory::Settings::Page ? "page_settings" : "job_settings";
+}
+
+} // namespace
+
+bool PrinterDirectory::IsValidName(const std::string& name, std::string* reason)
+{
+    if (name.empty())
+        *reason = "a printer name cannot be empty";
+    else if (name == "." || name == "..")
+        *reason = "a printer cannot be called \"" + name + "\"";
+    else if (name.find('/') != std::string::npos)
+        *reason = "a printer name cannot hold a '/'";
+    else if (std::any_of(name.begin(), name.end(), [](char c) { return uint8(c) < 0x20; }))
+        *reason = "a printer name cannot hold control characters";
+    else if (name.size() > 255)
+        *reason = "a printer name is at most 255 bytes long";
+    else
+        return true;
+    return false;
+}
+
+status_t PrinterDirectory::PrintersPath(std::string* path)
+{
+    BPath settings;
+    status_t status = find_directory(B_USER_SETTINGS_DIRECTORY, &settings);
+    if (status != B_OK)
+        return status;
+    if ((status = settings.Append("printers")) != B_OK)
+        return status;
+    *path = settings.Path();
+    return B_OK;
+}
+
+status_t PrinterDirectory::ListNames(std::vector<std::string>* names)
+{
+    names->clear();
+    std::string printers;
+    if (status_t status = PrintersPath(&printers); status != B_OK)
+        return status;
+    BDirectory directory(printers.c_str());
+    if (directory.InitCheck() == B_ENTRY_NOT_FOUND)
+        return B_OK;
+    if (directory.InitCheck() != B_OK)
+        return directory.InitCheck();
+    BEntry entry;
+    while (directory.GetNextEntry(&entry) == B_OK) {
+        char name[B_FILE_NAME_LENGTH];
+        if (entry.GetName(name) == B_OK && entry.IsDirectory())
+            names->push_back(name);
+    }
+    std::sort(names->begin(), names->end());
+    return B_OK;
+}
+
+PrinterDirectory::PrinterDirectory(std::string name) : fName(std::move(name)) {}
+
+status_t PrinterDirectory::Create()
+{
+    std::string printers;
+    if (status_t status = PrintersPath(&printers); status != B_OK)
+        return status;
+    if (status_t status = create_directory(printers.c_str(), 0700); status != B_OK)
+        return status;
+    fPath = printers + "/" + fName;
+    if (mkdir(fPath.c_str(), 0700) != 0)
+        return status_from_errno(errno);
+    return fNode.SetTo(fPath.c_str());
+}
+
+status_t PrinterDirectory::Open()
+{
+    std::string printers;
+    if (status_t status = PrintersPath(&printers); status != B_OK)
+        return status;
+    fPath = printers + "/" + fName;
+    struct stat st;
+    if (lstat(fPath.c_str(), &st) != 0)
+        return status_from_errno(errno);
+    if (!S_ISDIR(st.st_mode))
+        return B_NOT_A_DIRECTORY;
+    return fNode.SetTo(fPath.c_str());
+}
+
+status_t PrinterDirectory::Remove()
+{
+    fNode.Unset();
+    for (Settings which : {Settings::Page, Settings::Job}) {
+        for (const std::string& path : {SettingsPath(which), SettingsPath(which) + ".new"}) {
+            if (unlink(path.c_str()) != 0 && errno != ENOENT)
+                return status_from_errno(errno);
+        }
+    }
+    if (rmdir(fPath.c_str()) != 0)
+        return status_from_errno(errno);
+    return B_OK;
+}
+
+status_t PrinterDirectory::WriteAttribute(const char* attribute, const std::string& value)
+{
+    ssize_t written = fNode.WriteAttr(attribute, B_STRING_TYPE, 0, value.data(), value.size());
+    if (written < 0)
+        return status_t(written);
+    return size_t(written) == value.size() ? B_OK : B_IO_ERROR;
+}
+
+std::string PrinterDirectory::ReadAttribute(const char* attribute) const
+{
+    char buffer[kMaxAttributeBytes];
+    ssize_t length = fNode.ReadAttr(attribute, B_STRING_TYPE, 0, buffer, sizeof(buffer));
+    if (length <= 0)
+        return "";
+    std::string value(buffer, size_t(length));
+    return value.substr(0, value.find('\0'));
+}
+
+status_t PrinterDirectory::ReadSettings(Settings which, BMessage* settings) const
+{
+    BFile file(SettingsPath(which).c_str(), B_READ_ONLY);
+    if (status_t status = file.InitCheck(); status != B_OK)
+        return status;
+    off_t size = 0;
+    if (file.GetSize(&size) != B_OK || size > kMaxSettingsBytes)
+        return B_BAD_DATA;
+    return settings->Unflatten(&file);
+}
+
+status_t PrinterDirectory::WriteSettings(Settings which, const BMessage& settings)
+{
+    // Written beside the old file and renamed over it, so a failure keeps the old settings.
+    std::string path = SettingsPath(which);
+    std::string temporary = path + ".new";
+    BFile file(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    status_t status = file.InitCheck();
+    if (status == B_OK)
+        status = settings.Flatten(&file);
+    if (status == B_OK && rename(temporary.c_str(), path.c_str()) != 0)
+        status = status_from_errno(errno);
+    if (status != B_OK)
+        unlink(temporary.c_str());
+    return status;
+}
+
+std::string PrinterDirectory::SettingsPath(Settings which) const
+{
+    return fPath + "/" + settings_file_name(which);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Node.h>
+#include <SupportDefs.h>
+
+class BMessage;
+
+// A printer: its spool directory, "printers/NAME" in the user settings directory, with the
+// attributes the driver and the transports read and the page and job settings the host
+// keeps beside them (docs/formats.md, "Printer settings").
+class PrinterDirectory
+{
+public:
+    enum class Settings { Page, Job };
+
+    // A name is one path component: not empty, not "." or "..", no '/', no control
+    // character, at most 255 bytes. The reason is left in *reason when it is not.
+    static bool IsValidName(const std::string& name, std::string* reason);
+    // The directory holding every printer's spool directory.
+    static status_t PrintersPath(std::string* path);
+    // The names of the printers, sorted.
+    static status_t ListNames(std::vector<std::string>* names);
+
+    explicit PrinterDirectory(std::string name);
+
+    // Makes the spool directory (mode 0700), and the settings directories above it when
+    // they are missing; B_FILE_EXISTS when the printer exists already.
+    status_t Create();
+    // B_ENTRY_NOT_FOUND when there is no such printer.
+    status_t Open();
+    // Removes the settings files this class writes and the directory itself; a directory
+    // that holds anything else is left as it is (B_DIRECTORY_NOT_EMPTY).
+    status_t Remove();
+
+    const std::string& Name() const { return fName; }
+    const std::string& Path() const { return fPath; }
+    BNode* Node() { return &fNode; }
+
+    // String attributes of type 'CSTR', written without a terminating NUL.
+    status_t WriteAttribute(const char* attribute, const std::string& value);
+    // "" when the attribute is missing.
+    std::string ReadAttribute(const char* attribute) const;
+
+    // B_ENTRY_NOT_FOUND when none are stored.
+    status_t ReadSettings(Settings which, BMessage* settings) const;
+    status_t WriteSettings(Settings which, const BMessage& settings);
+
+private:
+    std::string SettingsPath(Settings which) const;
+
+    std::string fName;
+    std::string fPath;
+    BNode fNode;
+};

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentType.h"
+
+namespace
+{
+
+DocumentType sniff(const std::string& bytes)
+{
+    return sniff_document_type(
+        std::span<const uint8>(reinterpret_cast<const uint8*>(bytes.data()), bytes.size()));
+}
+
+TEST(DocumentType, TellsTypesFromTheirContent)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        DocumentType type;
+    };
+    const Case cases[] = {
+        {"PDF", "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n", DocumentType::Pdf},
+        {"PDF after a few bytes of junk", std::string("\0\0junk\n%PDF-1.4", 15), DocumentType::Pdf},
+        {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", DocumentType::Png},
+        {"JPEG", "\xff\xd8\xff\xe0\0\x10JFIF", DocumentType::Jpeg},
+        {"text", "Dear reader,\n\tthank you.\f\r\n", DocumentType::Text},
+        {"UTF-8 text", "Grüße, 東京 🙂\n", DocumentType::Text},
+        {"empty", "", DocumentType::Unknown},
+        {"a NUL byte", std::string("text\0more", 9), DocumentType::Unknown},
+        {"escape codes", "\x1b[1mbold\x1b[0m", DocumentType::Unknown},
+        {"Latin-1",
+         "Gr\xfc\xdf"
+         "e\n",
+         DocumentType::Unknown},
+        {"overlong UTF-8", "\xc0\xaf", DocumentType::Unknown},
+        {"UTF-8 surrogate", "\xed\xa0\x80", DocumentType::Unknown},
+        {"cut UTF-8", "ab\xe2\x82", DocumentType::Unknown},
+        {"GIF", "GIF89a\x01\0\x01\0", DocumentType::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sniff(c.bytes), c.type);
+    }
+}
+
+} // namespace
