@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <Button.h>
-#include <Display.h>
+#include <DisplayBackend.h>
 #include <Font.h>
 #include <Message.h>
 #include <Theme.h>
@@ -210,7 +210,7 @@ void BAlert::Build(const char* const labels[], int32 count, button_width width, 
         fButtons[count - 1]->MakeDefault(true);
     AddChild(view);
 
-    BRect screen = Display::Default().ScreenFrame();
+    BRect screen = DisplayBackend::Default().ScreenFrame();
     MoveTo(std::floor((screen.Width() - windowWidth) / 2), std::floor(screen.Height() / 4));
 }
 

@@ -46,11 +46,11 @@ public:
 // Where windows appear: the headless display keeps them in memory, the X11 display puts them
 // on an X server. The choice is made once per process, on first use: STIPPLE_DISPLAY
 // ("headless" or "x11") if set, else X11 when DISPLAY is set, else headless.
-class Display
+class DisplayBackend
 {
 public:
-    static Display& Default();
-    virtual ~Display() = default;
+    static DisplayBackend& Default();
+    virtual ~DisplayBackend() = default;
 
     // The display posts the window's input (B_MOUSE_DOWN, B_KEY_DOWN, B_QUIT_REQUESTED from the
     // close button, B_WINDOW_RESIZED, B_WINDOW_MOVED, updates) to it as messages.

@@ -8,7 +8,7 @@
 #include <cairo.h>
 
 #include <Button.h>
-#include <Display.h>
+#include <DisplayBackend.h>
 #include <ListView.h>
 #include <Message.h>
 #include <ScrollBar.h>
@@ -113,7 +113,7 @@ void BWindow::Show()
     if (fState->hidden) {
         fState->hidden = false;
         if (fState->display == nullptr)
-            fState->display = Display::Default().CreateWindow(this, fState->Spec());
+            fState->display = DisplayBackend::Default().CreateWindow(this, fState->Spec());
         fState->display->Show();
         WindowRegistry::Get().Shown(this, fState->title.c_str(), fState->feel);
         Invalidate(Bounds());
