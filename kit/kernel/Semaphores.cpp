@@ -113,9 +113,9 @@ status_t Wait(Semaphore& semaphore, std::unique_lock<std::mutex>& lock, int32 co
         granted = semaphore.changed.wait_until(lock, *deadline.when, ready);
     else
         semaphore.changed.wait(lock, ready);
+    semaphore.queue.erase(std::find(semaphore.queue.begin(), semaphore.queue.end(), &self));
     if (semaphore.deleted)
         return B_BAD_SEM_ID;
-    semaphore.queue.erase(std::find(semaphore.queue.begin(), semaphore.queue.end(), &self));
     if (granted)
         semaphore.available -= count;
     // Whoever is first in line now may be able to proceed.
@@ -204,6 +204,8 @@ status_t get_sem_count(sem_id sem, int32* threadCount)
     if (!semaphore)
         return B_BAD_SEM_ID;
     std::lock_guard lock(semaphore->lock);
+    if (semaphore->deleted)
+        return B_BAD_SEM_ID;
     // As a single counter would: what is free, less what the waiting threads still want.
     int64 count = semaphore->available;
     for (const Waiter* waiter : semaphore->queue)
