@@ -8,14 +8,23 @@
 class BView;
 class BWindow;
 
-// An image in memory. Bounds (0, 0, W, H) give ceil(W) + 1 columns and ceil(H) + 1 rows.
+typedef struct _cairo_surface cairo_surface_t;
+
+// An image in memory, zero-filled when made. Bounds (0, 0, W, H) give ceil(W) + 1 columns
+// and ceil(H) + 1 rows; Bounds() then answers (0, 0, columns - 1, rows - 1). Rows are
+// BytesPerRow() apart, a multiple of four. B_RGBA32 pixels hold premultiplied alpha, as
+// cairo keeps them.
 // A bitmap that accepts views has an off-screen window; views added to it draw straight
-// into the bitmap's memory, without anti-aliasing.
-class BBitmap {
+// into the bitmap's memory, without anti-aliasing and with exact colours. B_GRAY8 bitmaps
+// can be drawn but take no views (InitCheck B_BAD_VALUE).
+class BBitmap
+{
 public:
-    // Largest bitmap the kit makes, well above a 360 dpi poster page; larger ones fail
-    // InitCheck with B_NO_MEMORY.
-    static constexpr int32 kMaxDimension = 32768;
+    // Largest bitmap the kit makes: at most kMaxDimension columns and rows (cairo's own
+    // limit) and kMaxPixels pixels (1 GiB at four bytes a pixel). A 360 dpi A0 poster page,
+    // 11906 by 16848 pixels, fits. Larger ones fail InitCheck with B_NO_MEMORY, as does a
+    // bitmap whose memory cannot be had.
+    static constexpr int32 kMaxDimension = 32767;
     static constexpr int64 kMaxPixels = int64(1) << 28;
 
     BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
@@ -40,6 +49,11 @@ public:
     bool IsLocked() const;
 
 private:
+    friend class BView;
+    friend class Painter;
+    // Null when InitCheck fails. The surface draws straight into Bits().
+    cairo_surface_t* Surface() const;
+
     struct Data;
     std::unique_ptr<Data> fData;
 };

@@ -4,6 +4,9 @@
 
 #include <SupportDefs.h>
 
+typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
+
 struct font_height {
     float ascent;
     float descent;
@@ -12,8 +15,12 @@ struct font_height {
 
 // A font face and size, through fontconfig and FreeType. The three system fonts are
 // DejaVu Sans, DejaVu Sans Bold and DejaVu Sans Mono at 12 points (pixels at scale 1).
-class BFont {
+class BFont
+{
 public:
+    // Sizes outside (0, kMaxSize] are ignored.
+    static constexpr float kMaxSize = 10000;
+
     BFont();
     BFont(const BFont& other);
     BFont& operator=(const BFont& other);
@@ -30,6 +37,18 @@ public:
     bool operator==(const BFont& other) const;
 
 private:
+    friend class BView;
+    friend class Painter;
+    friend class SystemFonts;
+
+    // No lookup: the system fonts are built before anyone draws.
+    BFont(const char* family, const char* style);
+
+    // Null when the face is not installed. The face is shared and must not be destroyed;
+    // the scaled font (unhinted, at Size() in view units) belongs to the caller.
+    cairo_font_face_t* CairoFace() const;
+    cairo_scaled_font_t* CreateScaledFont() const;
+
     struct Data;
     std::unique_ptr<Data> fData;
 };

@@ -8,9 +8,13 @@
 class BView;
 
 // A recording of drawing calls (BView::BeginPicture/EndPicture) that replays onto any view
-// (BView::DrawPicture). The flattened form is described in docs/formats.md; Unflatten
-// consumes exactly the picture's bytes and rejects damaged ones with B_BAD_DATA.
-class BPicture {
+// (BView::DrawPicture). A recording starts with the view's colours, pen, drawing mode and
+// font as they were at BeginPicture, so that it replays the same wherever it is drawn.
+// The flattened form is described in docs/formats.md; Unflatten consumes exactly the
+// picture's bytes and rejects damaged ones with B_BAD_DATA, leaving the picture empty.
+// A picture that would outgrow the format's limits stops recording and fails InitCheck.
+class BPicture
+{
 public:
     BPicture();
     BPicture(const BPicture& other);
@@ -24,6 +28,7 @@ public:
 
 private:
     friend class BView;
+    friend class PicturePlayer;
     struct Data;
     std::unique_ptr<Data> fData;
 };

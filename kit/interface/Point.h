@@ -1,6 +1,7 @@
 #pragma once
 
-class BPoint {
+class BPoint
+{
 public:
     float x = 0;
     float y = 0;

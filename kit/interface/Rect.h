@@ -6,7 +6,8 @@
 // A rectangle with inclusive right and bottom edges: (0, 0, 200, 200) spans 201 pixels in
 // each direction. A rectangle whose right is less than its left (or bottom less than top)
 // is invalid; the default one is invalid.
-class BRect {
+class BRect
+{
 public:
     float left = 0;
     float top = 0;

@@ -23,7 +23,8 @@ struct font_height;
 // (l, t, r, b) covers the area from (l, t) to (r + 1, b + 1) in view units, then the view's
 // scale applies; lines and outlines are centred on the pixel centres of the units they join.
 // While a picture is being recorded (BeginPicture), drawing calls are recorded instead.
-class BView : public BHandler {
+class BView : public BHandler
+{
 public:
     BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
     ~BView() override; // deletes the child views

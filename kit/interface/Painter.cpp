@@ -1,0 +1,510 @@
+#include "Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <Bitmap.h>
+#include <Shape.h>
+
+#include "TextSupport.h"
+
+namespace
+{
+
+// Glyphs larger than this many device pixels are filled as outlines: cairo would otherwise
+// render each into an image of that size.
+constexpr double kLargestCachedGlyph = 256;
+
+// Pattern bits name the pixels of an 8 by 8 tile, bit 7 of a row the leftmost.
+bool PatternBit(const pattern& p, int x, int y)
+{
+    return (p.data[y] >> (7 - x)) & 1;
+}
+
+uint32 PremultipliedPixel(rgb_color c)
+{
+    auto scaled = [&](uint8 v) { return uint32((v * c.alpha + 127) / 255); };
+    return (uint32(c.alpha) << 24) | (scaled(c.red) << 16) | (scaled(c.green) << 8) |
+           scaled(c.blue);
+}
+
+double Radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180;
+}
+
+// Appends the arc of the ellipse (cx, cy, rx, ry) from angle a0 by sweep (radians,
+// counter-clockwise on the screen, y downwards), as Bézier pieces of at most a quarter
+// turn. The path must already stand at the arc's start.
+void AppendArc(cairo_t* cr, double cx, double cy, double rx, double ry, double a0, double sweep)
+{
+    int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    double step = sweep / pieces;
+    double k = 4.0 / 3.0 * std::tan(step / 4);
+    for (int i = 0; i < pieces; i++) {
+        double a = a0 + i * step;
+        double b = a + step;
+        double x0 = cx + rx * std::cos(a), y0 = cy - ry * std::sin(a);
+        double x1 = cx + rx * std::cos(b), y1 = cy - ry * std::sin(b);
+        cairo_curve_to(cr, x0 - k * rx * std::sin(a), y0 - k * ry * std::cos(a),
+                       x1 + k * rx * std::sin(b), y1 + k * ry * std::cos(b), x1, y1);
+    }
+}
+
+void ArcStart(cairo_t* cr, double cx, double cy, double rx, double ry, double a0, bool move)
+{
+    double x = cx + rx * std::cos(a0), y = cy - ry * std::sin(a0);
+    if (move)
+        cairo_move_to(cr, x, y);
+    else
+        cairo_line_to(cr, x, y);
+}
+
+// An ellipse inscribed in the area (x0, y0)-(x1, y1).
+void AppendEllipse(cairo_t* cr, double x0, double y0, double x1, double y1)
+{
+    double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
+    ArcStart(cr, cx, cy, rx, ry, 0, true);
+    AppendArc(cr, cx, cy, rx, ry, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+}
+
+void AppendRoundRect(cairo_t* cr, double x0, double y0, double x1, double y1, double rx, double ry)
+{
+    rx = std::clamp(rx, 0.0, (x1 - x0) / 2);
+    ry = std::clamp(ry, 0.0, (y1 - y0) / 2);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        return;
+    }
+    constexpr double quarter = std::numbers::pi / 2;
+    cairo_move_to(cr, x0 + rx, y0);
+    cairo_line_to(cr, x1 - rx, y0);
+    AppendArc(cr, x1 - rx, y0 + ry, rx, ry, quarter, -quarter);
+    cairo_line_to(cr, x1, y1 - ry);
+    AppendArc(cr, x1 - rx, y1 - ry, rx, ry, 0, -quarter);
+    cairo_line_to(cr, x0 + rx, y1);
+    AppendArc(cr, x0 + rx, y1 - ry, rx, ry, -quarter, -quarter);
+    cairo_line_to(cr, x0, y0 + ry);
+    AppendArc(cr, x0 + rx, y0 + ry, rx, ry, 2 * quarter, -quarter);
+    cairo_close_path(cr);
+}
+
+// The arc's start and sweep in radians; sweeps beyond a full turn are one full turn.
+void ArcAngles(float startAngle, float arcAngle, double* a0, double* sweep)
+{
+    *a0 = Radians(std::fmod(double(startAngle), 360.0));
+    *sweep = Radians(std::clamp(double(arcAngle), -360.0, 360.0));
+}
+
+void AppendCentredPoints(cairo_t* cr, const BPoint* points, int32 count)
+{
+    cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
+    for (int32 i = 1; i < count; i++)
+        cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+}
+
+void AppendShape(cairo_t* cr, const BShape& shape)
+{
+    const std::vector<BPoint>& points = shape.Points();
+    size_t next = 0;
+    for (BShape::Op op : shape.Ops()) {
+        switch (op) {
+        case BShape::Op::MoveTo:
+            cairo_move_to(cr, points[next].x + 0.5, points[next].y + 0.5);
+            next++;
+            break;
+        case BShape::Op::LineTo:
+            cairo_line_to(cr, points[next].x + 0.5, points[next].y + 0.5);
+            next++;
+            break;
+        case BShape::Op::BezierTo:
+            cairo_curve_to(cr, points[next].x + 0.5, points[next].y + 0.5, points[next + 1].x + 0.5,
+                           points[next + 1].y + 0.5, points[next + 2].x + 0.5,
+                           points[next + 2].y + 0.5);
+            next += 3;
+            break;
+        case BShape::Op::Close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+// A B_GRAY8 bitmap as an opaque colour image cairo can draw from.
+cairo_surface_t* GrayAsColor(const BBitmap& bitmap)
+{
+    int width = bitmap.Bounds().IntegerWidth() + 1;
+    int height = bitmap.Bounds().IntegerHeight() + 1;
+    cairo_surface_t* color = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(color) != CAIRO_STATUS_SUCCESS)
+        return color;
+    cairo_surface_flush(color);
+    auto* out = cairo_image_surface_get_data(color);
+    int outStride = cairo_image_surface_get_stride(color);
+    const auto* in = static_cast<const uint8*>(bitmap.Bits());
+    for (int y = 0; y < height; y++) {
+        auto* row = reinterpret_cast<uint32*>(out + size_t(y) * outStride);
+        const uint8* grays = in + size_t(y) * bitmap.BytesPerRow();
+        for (int x = 0; x < width; x++)
+            row[x] = 0xff000000u | (uint32(grays[x]) * 0x010101u);
+    }
+    cairo_surface_mark_dirty(color);
+    return color;
+}
+
+} // namespace
+
+Painter::Painter(cairo_t* cr, BPoint viewOffset, BRect visible,
+                 const std::vector<ViewState>& levels, Smoothing smoothing)
+    : fCr(cr), fState(levels.back())
+{
+    cairo_save(fCr);
+    cairo_set_antialias(fCr, smoothing == Smoothing::None ? CAIRO_ANTIALIAS_NONE
+                                                          : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_font_options_t* options = create_font_options(
+        smoothing == Smoothing::None ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(fCr, options);
+    cairo_font_options_destroy(options);
+    if (!visible.IsValid())
+        return;
+    cairo_new_path(fCr);
+    cairo_rectangle(fCr, visible.left, visible.top, double(visible.right) + 1 - visible.left,
+                    double(visible.bottom) + 1 - visible.top);
+    cairo_clip(fCr);
+
+    // The levels' transform is built here rather than with cairo_scale, which would leave
+    // the context in an error state for a transform that cannot be inverted.
+    cairo_get_matrix(fCr, &fMatrix);
+    cairo_matrix_translate(&fMatrix, viewOffset.x, viewOffset.y);
+    for (const ViewState& level : levels) {
+        cairo_matrix_translate(&fMatrix, level.origin.x, level.origin.y);
+        cairo_matrix_scale(&fMatrix, level.scale, level.scale);
+        cairo_matrix_t inverse = fMatrix;
+        if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+            return;
+        if (level.clip == nullptr)
+            continue;
+        cairo_set_matrix(fCr, &fMatrix);
+        cairo_new_path(fCr);
+        for (int32 i = 0; i < level.clip->CountRects(); i++) {
+            BRect rect = level.clip->RectAt(i);
+            cairo_rectangle(fCr, rect.left, rect.top, double(rect.right) + 1 - rect.left,
+                            double(rect.bottom) + 1 - rect.top);
+        }
+        cairo_clip(fCr);
+    }
+    fScale = std::sqrt(std::fabs(fMatrix.xx * fMatrix.yy - fMatrix.xy * fMatrix.yx));
+    fReady = std::isfinite(fScale) && fScale > 0;
+}
+
+Painter::~Painter()
+{
+    cairo_restore(fCr);
+}
+
+rgb_color Painter::Ink(rgb_color color) const
+{
+    if (fState.mode != B_OP_ALPHA)
+        color.alpha = 255;
+    return color;
+}
+
+bool Painter::SetSource(const pattern& p)
+{
+    if (!fReady)
+        return false;
+    bool overlay = fState.mode == B_OP_OVER;
+    if (overlay && p == B_SOLID_LOW)
+        return false;
+    cairo_identity_matrix(fCr);
+    cairo_set_operator(fCr, fState.mode == B_OP_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    if (p == B_SOLID_HIGH || p == B_SOLID_LOW) {
+        rgb_color c = Ink(p == B_SOLID_HIGH ? fState.high : fState.low);
+        cairo_set_source_rgba(fCr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+        return true;
+    }
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    int stride = cairo_image_surface_get_stride(tile);
+    uint32 high = PremultipliedPixel(Ink(fState.high));
+    uint32 low = overlay ? 0 : PremultipliedPixel(Ink(fState.low));
+    for (int y = 0; y < 8; y++) {
+        auto* row = reinterpret_cast<uint32*>(data + y * stride);
+        for (int x = 0; x < 8; x++)
+            row[x] = PatternBit(p, x, y) ? high : low;
+    }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* source = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
+    cairo_set_source(fCr, source);
+    cairo_pattern_destroy(source);
+    cairo_surface_destroy(tile);
+    return true;
+}
+
+void Painter::UseUserSpace()
+{
+    cairo_set_matrix(fCr, &fMatrix);
+    cairo_new_path(fCr);
+}
+
+void Painter::SetPen()
+{
+    // A pen thinner than a device pixel still draws one pixel wide.
+    double width = std::max(double(fState.penSize), 1 / fScale);
+    cairo_set_line_width(fCr, width);
+    cairo_set_line_cap(fCr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(fCr, CAIRO_LINE_JOIN_MITER);
+}
+
+void Painter::StrokePath()
+{
+    SetPen();
+    cairo_stroke(fCr);
+}
+
+void Painter::FillPath()
+{
+    cairo_set_fill_rule(fCr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(fCr);
+}
+
+void Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
+{
+    if (!SetSource(p))
+        return;
+    UseUserSpace();
+    // The line's outline is built here: cairo draws nothing for a zero-length line with
+    // square caps, where a one-unit line must still cover its unit.
+    double half = std::max(double(fState.penSize), 1 / fScale) / 2;
+    double x0 = start.x + 0.5, y0 = start.y + 0.5, x1 = end.x + 0.5, y1 = end.y + 0.5;
+    double length = std::hypot(x1 - x0, y1 - y0);
+    double dx = length > 0 ? (x1 - x0) / length : 1, dy = length > 0 ? (y1 - y0) / length : 0;
+    double ux = dx * half, uy = dy * half; // along the line
+    double nx = -uy, ny = ux;              // across it
+    cairo_move_to(fCr, x0 - ux + nx, y0 - uy + ny);
+    cairo_line_to(fCr, x1 + ux + nx, y1 + uy + ny);
+    cairo_line_to(fCr, x1 + ux - nx, y1 + uy - ny);
+    cairo_line_to(fCr, x0 - ux - nx, y0 - uy - ny);
+    cairo_close_path(fCr);
+    FillPath();
+}
+
+void Painter::StrokeRect(BRect rect, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    // The frame is filled as the area between two rectangles, so a one-unit pen covers
+    // exactly the units of the rectangle's edges.
+    double half = std::max(double(fState.penSize), 1 / fScale) / 2;
+    double x0 = rect.left + 0.5, y0 = rect.top + 0.5;
+    double x1 = rect.right + 0.5, y1 = rect.bottom + 0.5;
+    cairo_rectangle(fCr, x0 - half, y0 - half, x1 - x0 + 2 * half, y1 - y0 + 2 * half);
+    if (x1 - x0 > 2 * half && y1 - y0 > 2 * half)
+        cairo_rectangle(fCr, x0 + half, y0 + half, x1 - x0 - 2 * half, y1 - y0 - 2 * half);
+    cairo_set_fill_rule(fCr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(fCr);
+}
+
+void Painter::FillRect(BRect rect, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    cairo_rectangle(fCr, rect.left, rect.top, double(rect.right) + 1 - rect.left,
+                    double(rect.bottom) + 1 - rect.top);
+    FillPath();
+}
+
+void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    AppendRoundRect(fCr, rect.left + 0.5, rect.top + 0.5, rect.right + 0.5, rect.bottom + 0.5,
+                    xRadius, yRadius);
+    StrokePath();
+}
+
+void Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    AppendRoundRect(fCr, rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1,
+                    xRadius, yRadius);
+    FillPath();
+}
+
+void Painter::StrokeEllipse(BRect rect, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    AppendEllipse(fCr, rect.left + 0.5, rect.top + 0.5, rect.right + 0.5, rect.bottom + 0.5);
+    StrokePath();
+}
+
+void Painter::FillEllipse(BRect rect, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    AppendEllipse(fCr, rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1);
+    FillPath();
+}
+
+void Painter::StrokeArc(BRect rect, float startAngle, float arcAngle, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    double cx = (double(rect.left) + rect.right + 1) / 2,
+           cy = (double(rect.top) + rect.bottom + 1) / 2;
+    double rx = (double(rect.right) - rect.left) / 2, ry = (double(rect.bottom) - rect.top) / 2;
+    double a0, sweep;
+    ArcAngles(startAngle, arcAngle, &a0, &sweep);
+    ArcStart(fCr, cx, cy, rx, ry, a0, true);
+    AppendArc(fCr, cx, cy, rx, ry, a0, sweep);
+    StrokePath();
+}
+
+void Painter::FillArc(BRect rect, float startAngle, float arcAngle, const pattern& p)
+{
+    if (!rect.IsValid() || !SetSource(p))
+        return;
+    UseUserSpace();
+    double cx = (double(rect.left) + rect.right + 1) / 2,
+           cy = (double(rect.top) + rect.bottom + 1) / 2;
+    double rx = (double(rect.right) + 1 - rect.left) / 2,
+           ry = (double(rect.bottom) + 1 - rect.top) / 2;
+    double a0, sweep;
+    ArcAngles(startAngle, arcAngle, &a0, &sweep);
+    cairo_move_to(fCr, cx, cy);
+    ArcStart(fCr, cx, cy, rx, ry, a0, false);
+    AppendArc(fCr, cx, cy, rx, ry, a0, sweep);
+    cairo_close_path(fCr);
+    FillPath();
+}
+
+void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, const pattern& p)
+{
+    if (points == nullptr || count <= 0 || !SetSource(p))
+        return;
+    UseUserSpace();
+    AppendCentredPoints(fCr, points, count);
+    if (closed)
+        cairo_close_path(fCr);
+    StrokePath();
+}
+
+void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p)
+{
+    if (points == nullptr || count <= 0 || !SetSource(p))
+        return;
+    UseUserSpace();
+    AppendCentredPoints(fCr, points, count);
+    cairo_close_path(fCr);
+    FillPath();
+}
+
+void Painter::StrokeBezier(const BPoint* points, const pattern& p)
+{
+    if (points == nullptr || !SetSource(p))
+        return;
+    UseUserSpace();
+    cairo_move_to(fCr, points[0].x + 0.5, points[0].y + 0.5);
+    cairo_curve_to(fCr, points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
+                   points[3].x + 0.5, points[3].y + 0.5);
+    StrokePath();
+}
+
+void Painter::FillBezier(const BPoint* points, const pattern& p)
+{
+    if (points == nullptr || !SetSource(p))
+        return;
+    UseUserSpace();
+    cairo_move_to(fCr, points[0].x + 0.5, points[0].y + 0.5);
+    cairo_curve_to(fCr, points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
+                   points[3].x + 0.5, points[3].y + 0.5);
+    cairo_close_path(fCr);
+    FillPath();
+}
+
+void Painter::StrokeShape(const BShape& shape, const pattern& p)
+{
+    if (!SetSource(p))
+        return;
+    UseUserSpace();
+    AppendShape(fCr, shape);
+    StrokePath();
+}
+
+void Painter::FillShape(const BShape& shape, const pattern& p)
+{
+    if (!SetSource(p))
+        return;
+    UseUserSpace();
+    AppendShape(fCr, shape);
+    FillPath();
+}
+
+void Painter::DrawString(const std::string& utf8, BPoint where)
+{
+    cairo_font_face_t* face = fState.font.CairoFace();
+    if (utf8.empty() || face == nullptr || !SetSource(B_SOLID_HIGH))
+        return;
+    UseUserSpace();
+    cairo_set_font_face(fCr, face);
+    cairo_set_font_size(fCr, fState.font.Size());
+    cairo_move_to(fCr, where.x, where.y);
+    if (fState.font.Size() * fScale > kLargestCachedGlyph) {
+        cairo_text_path(fCr, utf8.c_str());
+        FillPath();
+    } else {
+        cairo_show_text(fCr, utf8.c_str());
+    }
+}
+
+void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
+{
+    if (!fReady || bitmap.InitCheck() != B_OK || !source.IsValid() || !destination.IsValid())
+        return;
+    // Areas: the source pixels [left, right + 1) and the destination units likewise.
+    double sx0 = source.left, sy0 = source.top;
+    double sx1 = double(source.right) + 1, sy1 = double(source.bottom) + 1;
+    double dx0 = destination.left, dy0 = destination.top;
+    double dx1 = double(destination.right) + 1, dy1 = double(destination.bottom) + 1;
+    double xRatio = (sx1 - sx0) / (dx1 - dx0), yRatio = (sy1 - sy0) / (dy1 - dy0);
+    BRect pixels = bitmap.Bounds();
+    double cx0 = std::max(sx0, 0.0), cy0 = std::max(sy0, 0.0);
+    double cx1 = std::min(sx1, double(pixels.right) + 1);
+    double cy1 = std::min(sy1, double(pixels.bottom) + 1);
+    if (!(cx0 < cx1 && cy0 < cy1))
+        return;
+
+    cairo_surface_t* surface = bitmap.ColorSpace() == B_GRAY8
+                                   ? GrayAsColor(bitmap)
+                                   : cairo_surface_reference(bitmap.Surface());
+    cairo_pattern_t* image = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    cairo_pattern_set_filter(image, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(image, CAIRO_EXTEND_PAD);
+    // Pattern space is the bitmap's pixels: p = s0 + (u - d0) * ratio.
+    cairo_matrix_t toPixels;
+    cairo_matrix_init(&toPixels, xRatio, 0, 0, yRatio, sx0 - dx0 * xRatio, sy0 - dy0 * yRatio);
+    cairo_pattern_set_matrix(image, &toPixels);
+
+    UseUserSpace();
+    cairo_set_operator(fCr, fState.mode == B_OP_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_set_source(fCr, image);
+    cairo_pattern_destroy(image);
+    cairo_rectangle(fCr, dx0 + (cx0 - sx0) / xRatio, dy0 + (cy0 - sy0) / yRatio,
+                    (cx1 - cx0) / xRatio, (cy1 - cy0) / yRatio);
+    cairo_fill(fCr);
+}

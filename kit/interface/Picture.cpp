@@ -1,0 +1,92 @@
+#include <Picture.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <ByteOrder.h>
+
+#include "PictureData.h"
+#include "PictureFormat.h"
+#include "PicturePlayer.h"
+
+namespace
+{
+
+// Reads are made in steps of this size, so that a damaged total size can make Unflatten
+// allocate no more than the stream really holds.
+constexpr size_t kReadStep = 1 << 20;
+
+status_t ReadOps(BDataIO* stream, size_t size, std::vector<uint8>* ops)
+{
+    ops->clear();
+    while (ops->size() < size) {
+        size_t step = std::min(kReadStep, size - ops->size());
+        size_t at = ops->size();
+        ops->resize(at + step);
+        if (stream->ReadExactly(ops->data() + at, step) != B_OK)
+            return B_BAD_DATA;
+    }
+    return B_OK;
+}
+
+} // namespace
+
+BPicture::BPicture() : fData(std::make_unique<Data>()) {}
+
+BPicture::BPicture(const BPicture& other) : fData(std::make_unique<Data>(*other.fData)) {}
+
+BPicture::~BPicture() = default;
+
+status_t BPicture::InitCheck() const
+{
+    return fData->status;
+}
+
+ssize_t BPicture::FlattenedSize() const
+{
+    if (fData->status != B_OK)
+        return fData->status;
+    return ssize_t(kPictureHeaderSize + fData->ops.size());
+}
+
+status_t BPicture::Flatten(BDataIO* stream) const
+{
+    if (stream == nullptr)
+        return B_BAD_VALUE;
+    if (fData->status != B_OK)
+        return fData->status;
+    uint8 header[kPictureHeaderSize];
+    std::memcpy(header, kPictureMagic, 4);
+    store_le32(header + 4, kPictureVersion);
+    store_le32(header + 8, uint32(kPictureHeaderSize + fData->ops.size()));
+    status_t status = stream->WriteExactly(header, sizeof header);
+    if (status == B_OK && !fData->ops.empty())
+        status = stream->WriteExactly(fData->ops.data(), fData->ops.size());
+    return status;
+}
+
+status_t BPicture::Unflatten(BDataIO* stream)
+{
+    fData->ops.clear();
+    fData->status = B_OK;
+    if (stream == nullptr)
+        return B_BAD_VALUE;
+    uint8 header[kPictureHeaderSize] = {};
+    status_t status = stream->ReadExactly(header, sizeof header) == B_OK ? B_OK : B_BAD_DATA;
+    uint32 size = load_le32(header + 8);
+    if (status == B_OK &&
+        (std::memcmp(header, kPictureMagic, 4) != 0 || load_le32(header + 4) != kPictureVersion ||
+         size < kPictureHeaderSize || size > kMaxPictureSize))
+        status = B_BAD_DATA;
+    std::vector<uint8> ops;
+    if (status == B_OK)
+        status = ReadOps(stream, size - kPictureHeaderSize, &ops);
+    if (status == B_OK)
+        status = PicturePlayer::Validate(ops, 0);
+    if (status != B_OK) {
+        fData->status = status;
+        return status;
+    }
+    fData->ops = std::move(ops);
+    return B_OK;
+}

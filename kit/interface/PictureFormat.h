@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+
+#include <SupportDefs.h>
+
+// The flattened picture, as docs/formats.md describes it: a 12-byte header (the magic
+// "SPic", the version and the total size) and a stream of operations, each a code and the
+// size of what follows it.
+inline constexpr char kPictureMagic[4] = {'S', 'P', 'i', 'c'};
+inline constexpr uint32 kPictureVersion = 1;
+inline constexpr size_t kPictureHeaderSize = 12;
+inline constexpr size_t kPictureOpHeaderSize = 8;
+
+// Limits a flattened picture must keep; Unflatten refuses one beyond them.
+inline constexpr size_t kMaxPictureSize = size_t(1) << 30;
+inline constexpr int32 kMaxPictureNesting = 16;
+inline constexpr int32 kMaxPictureStateDepth = 256;
+inline constexpr uint32 kMaxClipRects = 1024;
+
+enum class PictureOp : uint32 {
+    SetHighColor = 1,
+    SetLowColor = 2,
+    SetPenSize = 3,
+    SetScale = 4,
+    SetOrigin = 5,
+    SetDrawingMode = 6,
+    PushState = 7,
+    PopState = 8,
+    MovePenTo = 9,
+    MovePenBy = 10,
+    SetFont = 11,
+    SetFontSize = 12,
+    ClipToRegion = 13,
+    ClearClipping = 14,
+
+    StrokeLineTo = 32,
+    StrokeLine = 33,
+    StrokeRect = 34,
+    FillRect = 35,
+    StrokeRoundRect = 36,
+    FillRoundRect = 37,
+    StrokeEllipse = 38,
+    FillEllipse = 39,
+    StrokeArc = 40,
+    FillArc = 41,
+    StrokePolygon = 42,
+    FillPolygon = 43,
+    StrokeBezier = 44,
+    FillBezier = 45,
+    StrokeShape = 46,
+    FillShape = 47,
+    DrawString = 48,
+    DrawBitmap = 49,
+    DrawPicture = 50,
+};

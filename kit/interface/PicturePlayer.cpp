@@ -1,0 +1,580 @@
+#include "PicturePlayer.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Bitmap.h>
+#include <ByteOrder.h>
+#include <Font.h>
+#include <Picture.h>
+#include <Region.h>
+#include <Shape.h>
+#include <View.h>
+
+#include "PictureData.h"
+#include "PictureFormat.h"
+
+namespace
+{
+
+// Bounds-checked reading of one operation's fields; the first failure sticks.
+class OpReader
+{
+public:
+    explicit OpReader(std::span<const uint8> data) : fData(data) {}
+
+    bool Get(uint32& value)
+    {
+        if (!Need(4))
+            return false;
+        value = load_le32(fData.data() + fPosition);
+        fPosition += 4;
+        return true;
+    }
+
+    bool Get(float& value)
+    {
+        uint32 bits;
+        if (!Get(bits))
+            return false;
+        std::memcpy(&value, &bits, 4);
+        return fOk = std::isfinite(value);
+    }
+
+    bool Get(BPoint& point) { return Get(point.x) && Get(point.y); }
+
+    bool Get(BRect& rect)
+    {
+        return Get(rect.left) && Get(rect.top) && Get(rect.right) && Get(rect.bottom);
+    }
+
+    bool Get(rgb_color& color)
+    {
+        if (!Need(4))
+            return false;
+        const uint8* bytes = fData.data() + fPosition;
+        color = rgb_color{bytes[0], bytes[1], bytes[2], bytes[3]};
+        fPosition += 4;
+        return true;
+    }
+
+    bool Get(pattern& p)
+    {
+        if (!Need(8))
+            return false;
+        std::memcpy(p.data, fData.data() + fPosition, 8);
+        fPosition += 8;
+        return true;
+    }
+
+    bool Get(std::string& text)
+    {
+        uint32 length;
+        if (!Get(length) || !Need(length))
+            return false;
+        text.assign(reinterpret_cast<const char*>(fData.data() + fPosition), length);
+        fPosition += length;
+        return true;
+    }
+
+    bool Get(std::vector<BPoint>& points)
+    {
+        uint32 count;
+        if (!Get(count) || !Need(size_t(count) * 8))
+            return false;
+        points.resize(count);
+        for (BPoint& point : points) {
+            if (!Get(point))
+                return false;
+        }
+        return true;
+    }
+
+    bool Get(BShape& shape)
+    {
+        uint32 opCount, pointCount;
+        if (!Get(opCount) || !Get(pointCount) || !Need(opCount) ||
+            !Need(opCount + size_t(pointCount) * 8))
+            return false;
+        std::vector<uint8> ops(fData.begin() + fPosition, fData.begin() + fPosition + opCount);
+        fPosition += opCount;
+        size_t needed = 0;
+        for (uint8 op : ops) {
+            if (op > uint8(BShape::Op::Close))
+                return fOk = false;
+            needed += op == uint8(BShape::Op::BezierTo) ? 3
+                      : op == uint8(BShape::Op::Close)  ? 0
+                                                        : 1;
+        }
+        if (needed != pointCount)
+            return fOk = false;
+        shape.Clear();
+        BPoint points[3];
+        for (uint8 op : ops) {
+            switch (BShape::Op(op)) {
+            case BShape::Op::MoveTo:
+            case BShape::Op::LineTo:
+                if (!Get(points[0]))
+                    return false;
+                op == uint8(BShape::Op::MoveTo) ? shape.MoveTo(points[0]) : shape.LineTo(points[0]);
+                break;
+            case BShape::Op::BezierTo:
+                if (!Get(points[0]) || !Get(points[1]) || !Get(points[2]))
+                    return false;
+                shape.BezierTo(points);
+                break;
+            case BShape::Op::Close:
+                shape.Close();
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool Get(BRegion& region)
+    {
+        uint32 count;
+        if (!Get(count) || count > kMaxClipRects || !Need(size_t(count) * 16))
+            return fOk = false;
+        region.MakeEmpty();
+        for (uint32 i = 0; i < count; i++) {
+            BRect rect;
+            if (!Get(rect))
+                return false;
+            region.Include(rect);
+        }
+        return true;
+    }
+
+    // Whatever remains of the operation.
+    std::span<const uint8> Rest()
+    {
+        std::span<const uint8> rest = fData.subspan(fPosition);
+        fPosition = fData.size();
+        return rest;
+    }
+
+    bool AtEnd() const { return fOk && fPosition == fData.size(); }
+
+private:
+    bool Need(size_t size)
+    {
+        fOk = fOk && size <= fData.size() - fPosition;
+        return fOk;
+    }
+
+    std::span<const uint8> fData;
+    size_t fPosition = 0;
+    bool fOk = true;
+};
+
+template <typename... Fields> bool Take(OpReader& reader, Fields&... fields)
+{
+    return (reader.Get(fields) && ...) && reader.AtEnd();
+}
+
+int32 BytesPerPixel(color_space space)
+{
+    return space == B_GRAY8 ? 1 : 4;
+}
+
+struct BitmapHeader {
+    color_space space;
+    int32 columns;
+    int32 rows;
+    std::span<const uint8> compressed;
+};
+
+bool ReadBitmapHeader(OpReader& reader, BitmapHeader* header)
+{
+    uint32 space, columns, rows;
+    if (!reader.Get(space) || !reader.Get(columns) || !reader.Get(rows))
+        return false;
+    if (space != B_RGB32 && space != B_RGBA32 && space != B_GRAY8)
+        return false;
+    if (columns == 0 || rows == 0 || columns > uint32(BBitmap::kMaxDimension) ||
+        rows > uint32(BBitmap::kMaxDimension) || uint64(columns) * rows > BBitmap::kMaxPixels)
+        return false;
+    header->space = color_space(space);
+    header->columns = int32(columns);
+    header->rows = int32(rows);
+    return true;
+}
+
+// Inflates the data row by row into rows handed out by nextRow(y); true when it holds
+// exactly the rows' bytes and nothing more.
+template <typename NextRow>
+bool InflateRows(std::span<const uint8> compressed, size_t rowBytes, int32 rows, NextRow nextRow)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = const_cast<Bytef*>(compressed.data());
+    zs.avail_in = uInt(compressed.size());
+    int result = Z_OK;
+    int32 y = 0;
+    for (; y < rows; y++) {
+        zs.next_out = nextRow(y);
+        zs.avail_out = uInt(rowBytes);
+        while (zs.avail_out > 0 && result == Z_OK)
+            result = inflate(&zs, Z_NO_FLUSH);
+        if (zs.avail_out > 0)
+            break; // the data ends early, or is damaged
+    }
+    if (y == rows && result == Z_OK) {
+        // The stream must end here, with no data beyond the last row.
+        uint8 probe;
+        zs.next_out = &probe;
+        zs.avail_out = 1;
+        result = inflate(&zs, Z_FINISH);
+        if (zs.avail_out == 0)
+            result = Z_DATA_ERROR;
+    }
+    bool sound = y == rows && result == Z_STREAM_END && zs.avail_in == 0;
+    inflateEnd(&zs);
+    return sound;
+}
+
+bool CheckBitmap(const BitmapHeader& header)
+{
+    size_t rowBytes = size_t(header.columns) * BytesPerPixel(header.space);
+    std::vector<uint8> scratch(rowBytes);
+    return InflateRows(header.compressed, rowBytes, header.rows,
+                       [&](int32) { return scratch.data(); });
+}
+
+std::unique_ptr<BBitmap> DecodeBitmap(const BitmapHeader& header)
+{
+    auto bitmap =
+        std::make_unique<BBitmap>(BRect(0, 0, header.columns - 1, header.rows - 1), header.space);
+    if (bitmap->InitCheck() != B_OK)
+        return nullptr;
+    size_t rowBytes = size_t(header.columns) * BytesPerPixel(header.space);
+    auto* bits = static_cast<uint8*>(bitmap->Bits());
+    if (!InflateRows(header.compressed, rowBytes, header.rows,
+                     [&](int32 y) { return bits + size_t(y) * bitmap->BytesPerRow(); }))
+        return nullptr;
+    return bitmap;
+}
+
+// Runs one picture's stream: checks it (view null) or replays it.
+class Run
+{
+public:
+    Run(BView* view, int32 depth) : fView(view), fDepth(depth) {}
+
+    bool Operation(PictureOp op, OpReader& r);
+
+    int32 Pushes() const { return fPushes; }
+
+private:
+    bool State(PictureOp op, OpReader& r);
+    bool Shapes(PictureOp op, OpReader& r);
+    bool Images(PictureOp op, OpReader& r);
+
+    BView* fView;
+    int32 fDepth;
+    int32 fPushes = 0;
+};
+
+bool Run::Operation(PictureOp op, OpReader& r)
+{
+    if (uint32(op) < uint32(PictureOp::StrokeLineTo))
+        return State(op, r);
+    if (op == PictureOp::DrawBitmap || op == PictureOp::DrawPicture || op == PictureOp::DrawString)
+        return Images(op, r);
+    return Shapes(op, r);
+}
+
+bool Run::State(PictureOp op, OpReader& r)
+{
+    rgb_color color;
+    float value;
+    BPoint point;
+    uint32 word;
+    switch (op) {
+    case PictureOp::SetHighColor:
+    case PictureOp::SetLowColor:
+        if (!Take(r, color))
+            return false;
+        if (fView != nullptr)
+            op == PictureOp::SetHighColor ? fView->SetHighColor(color) : fView->SetLowColor(color);
+        return true;
+    case PictureOp::SetPenSize:
+    case PictureOp::SetScale:
+    case PictureOp::SetFontSize:
+        if (!Take(r, value))
+            return false;
+        if (fView != nullptr) {
+            if (op == PictureOp::SetPenSize)
+                fView->SetPenSize(value);
+            else if (op == PictureOp::SetScale)
+                fView->SetScale(value);
+            else
+                fView->SetFontSize(value);
+        }
+        return true;
+    case PictureOp::SetOrigin:
+    case PictureOp::MovePenTo:
+    case PictureOp::MovePenBy:
+        if (!Take(r, point))
+            return false;
+        if (fView != nullptr) {
+            if (op == PictureOp::SetOrigin)
+                fView->SetOrigin(point);
+            else if (op == PictureOp::MovePenTo)
+                fView->MovePenTo(point);
+            else
+                fView->MovePenBy(point.x, point.y);
+        }
+        return true;
+    case PictureOp::SetDrawingMode:
+        if (!Take(r, word))
+            return false;
+        if (fView != nullptr)
+            fView->SetDrawingMode(drawing_mode(word));
+        return true;
+    case PictureOp::PushState:
+        if (!r.AtEnd() || fPushes >= kMaxPictureStateDepth)
+            return false;
+        fPushes++;
+        if (fView != nullptr)
+            fView->PushState();
+        return true;
+    case PictureOp::PopState:
+        if (!r.AtEnd())
+            return false;
+        if (fPushes > 0) {
+            fPushes--;
+            if (fView != nullptr)
+                fView->PopState();
+        }
+        return true;
+    case PictureOp::SetFont: {
+        std::string family, style;
+        if (!Take(r, family, style, value))
+            return false;
+        if (fView != nullptr) {
+            BFont font;
+            fView->GetFont(&font);
+            font.SetFamilyAndStyle(family.c_str(), style.empty() ? nullptr : style.c_str());
+            font.SetSize(value);
+            fView->SetFont(&font);
+        }
+        return true;
+    }
+    case PictureOp::ClipToRegion: {
+        BRegion region;
+        if (!Take(r, region))
+            return false;
+        if (fView != nullptr)
+            fView->ConstrainClippingRegion(&region);
+        return true;
+    }
+    case PictureOp::ClearClipping:
+        if (!r.AtEnd())
+            return false;
+        if (fView != nullptr)
+            fView->ConstrainClippingRegion(nullptr);
+        return true;
+    default:
+        return true; // an operation of a later version
+    }
+}
+
+bool Run::Shapes(PictureOp op, OpReader& r)
+{
+    BPoint a, b;
+    BRect rect;
+    pattern p;
+    float x, y;
+    std::vector<BPoint> points;
+    uint32 closed;
+    switch (op) {
+    case PictureOp::StrokeLineTo:
+        if (!Take(r, a, p))
+            return false;
+        if (fView != nullptr)
+            fView->StrokeLine(a, p);
+        return true;
+    case PictureOp::StrokeLine:
+        if (!Take(r, a, b, p))
+            return false;
+        if (fView != nullptr)
+            fView->StrokeLine(a, b, p);
+        return true;
+    case PictureOp::StrokeRect:
+    case PictureOp::FillRect:
+    case PictureOp::StrokeEllipse:
+    case PictureOp::FillEllipse:
+        if (!Take(r, rect, p))
+            return false;
+        if (fView == nullptr)
+            return true;
+        if (op == PictureOp::StrokeRect)
+            fView->StrokeRect(rect, p);
+        else if (op == PictureOp::FillRect)
+            fView->FillRect(rect, p);
+        else if (op == PictureOp::StrokeEllipse)
+            fView->StrokeEllipse(rect, p);
+        else
+            fView->FillEllipse(rect, p);
+        return true;
+    case PictureOp::StrokeRoundRect:
+    case PictureOp::FillRoundRect:
+    case PictureOp::StrokeArc:
+    case PictureOp::FillArc:
+        if (!Take(r, rect, x, y, p))
+            return false;
+        if (fView == nullptr)
+            return true;
+        if (op == PictureOp::StrokeRoundRect)
+            fView->StrokeRoundRect(rect, x, y, p);
+        else if (op == PictureOp::FillRoundRect)
+            fView->FillRoundRect(rect, x, y, p);
+        else if (op == PictureOp::StrokeArc)
+            fView->StrokeArc(rect, x, y, p);
+        else
+            fView->FillArc(rect, x, y, p);
+        return true;
+    case PictureOp::StrokePolygon:
+        if (!Take(r, points, closed, p))
+            return false;
+        if (fView != nullptr)
+            fView->StrokePolygon(points.data(), int32(points.size()), closed != 0, p);
+        return true;
+    case PictureOp::FillPolygon:
+        if (!Take(r, points, p))
+            return false;
+        if (fView != nullptr)
+            fView->FillPolygon(points.data(), int32(points.size()), p);
+        return true;
+    case PictureOp::StrokeBezier:
+    case PictureOp::FillBezier: {
+        BPoint curve[4];
+        if (!Take(r, curve[0], curve[1], curve[2], curve[3], p))
+            return false;
+        if (fView != nullptr)
+            op == PictureOp::StrokeBezier ? fView->StrokeBezier(curve, p)
+                                          : fView->FillBezier(curve, p);
+        return true;
+    }
+    case PictureOp::StrokeShape:
+    case PictureOp::FillShape: {
+        BShape shape;
+        if (!Take(r, shape, p))
+            return false;
+        if (fView != nullptr)
+            op == PictureOp::StrokeShape ? fView->StrokeShape(&shape, p)
+                                         : fView->FillShape(&shape, p);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool Run::Images(PictureOp op, OpReader& r)
+{
+    switch (op) {
+    case PictureOp::DrawString: {
+        std::string text;
+        if (!Take(r, text))
+            return false;
+        if (fView != nullptr)
+            fView->DrawString(text.data(), int32(text.size()));
+        return true;
+    }
+    case PictureOp::DrawBitmap: {
+        BRect source, destination;
+        BitmapHeader header;
+        if (!r.Get(source) || !r.Get(destination) || !ReadBitmapHeader(r, &header))
+            return false;
+        header.compressed = r.Rest();
+        if (fView == nullptr)
+            return CheckBitmap(header);
+        std::unique_ptr<BBitmap> bitmap = DecodeBitmap(header);
+        if (bitmap == nullptr)
+            return false;
+        fView->DrawBitmap(bitmap.get(), source, destination);
+        return true;
+    }
+    case PictureOp::DrawPicture: {
+        BPoint where;
+        if (!r.Get(where))
+            return false;
+        status_t status = B_OK;
+        std::span<const uint8> nested = PicturePlayer::OpsOf(r.Rest(), &status);
+        if (status != B_OK)
+            return false;
+        if (fView == nullptr)
+            return PicturePlayer::Validate(nested, fDepth + 1) == B_OK;
+        BPicture picture;
+        PicturePlayer::Adopt(&picture, nested);
+        fView->DrawPicture(&picture, where);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// Walks the stream operation by operation; false at the first damaged one.
+bool Walk(std::span<const uint8> ops, Run& run)
+{
+    size_t position = 0;
+    while (position < ops.size()) {
+        if (ops.size() - position < kPictureOpHeaderSize)
+            return false;
+        auto op = PictureOp(load_le32(ops.data() + position));
+        uint32 size = load_le32(ops.data() + position + 4);
+        position += kPictureOpHeaderSize;
+        if (size > ops.size() - position)
+            return false;
+        OpReader reader(ops.subspan(position, size));
+        if (!run.Operation(op, reader))
+            return false;
+        position += size;
+    }
+    return true;
+}
+
+} // namespace
+
+status_t PicturePlayer::Validate(std::span<const uint8> ops, int32 depth)
+{
+    if (depth >= kMaxPictureNesting)
+        return B_BAD_DATA;
+    Run run(nullptr, depth);
+    return Walk(ops, run) ? B_OK : B_BAD_DATA;
+}
+
+void PicturePlayer::Play(std::span<const uint8> ops, BView* view)
+{
+    Run run(view, 0);
+    Walk(ops, run);
+    for (int32 i = 0; i < run.Pushes(); i++)
+        view->PopState();
+}
+
+void PicturePlayer::Adopt(BPicture* picture, std::span<const uint8> ops)
+{
+    picture->fData->ops.assign(ops.begin(), ops.end());
+}
+
+std::span<const uint8> PicturePlayer::OpsOf(std::span<const uint8> flat, status_t* status)
+{
+    if (flat.size() < kPictureHeaderSize || std::memcmp(flat.data(), kPictureMagic, 4) != 0 ||
+        load_le32(flat.data() + 4) != kPictureVersion ||
+        load_le32(flat.data() + 8) != flat.size()) {
+        *status = B_BAD_DATA;
+        return {};
+    }
+    *status = B_OK;
+    return flat.subspan(kPictureHeaderSize);
+}

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <ByteOrder.h>
+#include <DataIO.h>
+#include <Font.h>
+#include <Picture.h>
+#include <Region.h>
+#include <Shape.h>
+#include <View.h>
+
+#include "Canvas.h"
+
+namespace
+{
+
+constexpr float kScale = 5;
+constexpr int32 kColumns = 300;
+constexpr int32 kRows = 200;
+
+std::vector<uint8> Flatten(const BPicture& picture)
+{
+    BMallocIO io;
+    EXPECT_EQ(picture.Flatten(&io), B_OK);
+    const auto* bytes = static_cast<const uint8*>(io.Buffer());
+    EXPECT_EQ(ssize_t(io.BufferLength()), picture.FlattenedSize());
+    return std::vector<uint8>(bytes, bytes + io.BufferLength());
+}
+
+status_t Unflatten(BPicture* picture, const std::vector<uint8>& bytes)
+{
+    BMemoryIO io(bytes.data(), bytes.size());
+    return picture->Unflatten(&io);
+}
+
+void SmallScene(BView* view)
+{
+    view->SetHighColor(0, 0, 200);
+    view->FillRect(BRect(1, 1, 6, 4));
+    view->StrokeLine(BPoint(8, 8));
+}
+
+// Every kind of call a picture records, kept within a scale-5 canvas of 60 by 40 units.
+void FullScene(BView* view)
+{
+    view->PushState();
+    view->SetOrigin(1, 1);
+    view->SetHighColor(200, 0, 0);
+    view->SetLowColor(0, 120, 0);
+    view->FillRect(BRect(0, 0, 9, 4), B_MIXED_COLORS);
+    view->SetPenSize(2);
+    view->StrokeRect(BRect(11, 0, 18, 4));
+    view->StrokeRoundRect(BRect(20, 0, 29, 6), 3, 2);
+    view->FillRoundRect(BRect(31, 0, 40, 6), 2, 3, B_SOLID_LOW);
+    view->SetPenSize(1);
+    view->StrokeEllipse(BRect(42, 0, 50, 6));
+    view->FillEllipse(BPoint(54, 3), 3, 3);
+    view->StrokeArc(BRect(0, 8, 8, 16), 45, 270);
+    view->FillArc(BRect(10, 8, 18, 16), -30, 120);
+    view->StrokeTriangle(BPoint(20, 16), BPoint(24, 8), BPoint(28, 16));
+    view->FillTriangle(BPoint(30, 16), BPoint(34, 8), BPoint(38, 16));
+    BPoint polygon[5] = {{40, 8}, {48, 9}, {46, 16}, {42, 12}, {41, 16}};
+    view->StrokePolygon(polygon, 5, false);
+    view->FillPolygon(polygon, 5, B_MIXED_COLORS);
+    BPoint curve[4] = {{50, 8}, {60, 8}, {50, 16}, {58, 16}};
+    view->StrokeBezier(curve);
+    view->FillBezier(curve);
+    BShape shape;
+    shape.MoveTo(BPoint(0, 18));
+    shape.LineTo(BPoint(8, 18));
+    shape.BezierTo(BPoint(10, 22), BPoint(4, 26), BPoint(0, 24));
+    shape.Close();
+    view->FillShape(&shape);
+    view->StrokeShape(&shape);
+    view->MovePenTo(12, 24);
+    view->StrokeLine(BPoint(16, 18));
+    view->MovePenBy(2, 0);
+    view->StrokeLine(BPoint(22, 24), B_SOLID_LOW);
+
+    view->PushState();
+    view->SetScale(0.5f);
+    BRegion clip(BRect(48, 36, 90, 60));
+    clip.Include(BRect(92, 36, 110, 44));
+    view->ConstrainClippingRegion(&clip);
+    view->FillRect(BRect(40, 30, 120, 60));
+    view->PopState();
+
+    view->SetDrawingMode(B_OP_ALPHA);
+    view->SetHighColor(0, 0, 0, 100);
+    view->FillRect(BRect(24, 19, 44, 23));
+    view->SetDrawingMode(B_OP_OVER);
+    view->FillRect(BRect(46, 19, 56, 23), B_MIXED_COLORS);
+    view->SetDrawingMode(B_OP_COPY);
+
+    view->SetHighColor(0, 0, 0);
+    BFont font(*be_bold_font);
+    font.SetSize(7);
+    view->SetFont(&font);
+    view->DrawString("Bold", BPoint(0, 34));
+    view->SetFont(be_plain_font);
+    view->SetFontSize(6);
+    view->DrawString(" and plain");
+
+    BBitmap color(BRect(0, 0, 9, 4), B_RGB32);
+    auto* pixels = static_cast<uint32*>(color.Bits());
+    for (int32 i = 0; i < 50; i++)
+        pixels[i] = uint32(i * 0x050301);
+    view->DrawBitmap(&color, BRect(30, 27, 31, 27)); // one pixel a device pixel
+    BBitmap gray(BRect(0, 0, 3, 3), B_GRAY8);
+    std::memset(gray.Bits(), 0x80, size_t(gray.BitsLength()));
+    view->DrawBitmap(&gray, BRect(1, 1, 2, 2), BRect(34, 26, 37, 29));
+
+    BPicture nested;
+    view->BeginPicture(&nested);
+    SmallScene(view);
+    view->EndPicture();
+    view->DrawPicture(&nested, BPoint(40, 26));
+    view->PopState();
+}
+
+// Drawn directly, and recorded, flattened, unflattened and replayed.
+struct Replay {
+    Canvas direct{kColumns, kRows, kScale};
+    Canvas replayed{kColumns, kRows, kScale};
+    std::vector<uint8> flat;
+
+    explicit Replay(void (*scene)(BView*))
+    {
+        scene(direct.View());
+        BView recorder(BRect(0, 0, 99, 99), "recorder", 0, 0);
+        BPicture recorded;
+        recorder.BeginPicture(&recorded);
+        scene(&recorder);
+        EXPECT_EQ(recorder.EndPicture(), &recorded);
+        flat = Flatten(recorded);
+        BPicture restored;
+        EXPECT_EQ(Unflatten(&restored, flat), B_OK);
+        replayed.View()->DrawPicture(&restored);
+    }
+};
+
+void WriteSeed(const char* name, const std::vector<uint8>& bytes)
+{
+    if (std::getenv("STIPPLE_UPDATE_REFERENCES") == nullptr)
+        return;
+    std::ofstream(std::string(STIPPLE_TEST_DATA) + "/../fuzz/seeds/fuzz_picture/" + name,
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(PictureTest, ReplayEqualsDirectDrawingByteForByte)
+{
+    Replay replay(FullScene);
+    EXPECT_TRUE(replay.direct.SameBytes(replay.replayed));
+    // The scene draws something in many colours.
+    EXPECT_LT(replay.direct.Count(0xffffff), kColumns * kRows - 5000);
+    EXPECT_TRUE(replay.direct.MatchesReference("picture-scene"));
+    WriteSeed("full-scene", replay.flat);
+}
+
+TEST(PictureTest, PictureCarriesItsStartingStateAndDrawsAtThePen)
+{
+    BView recorder(BRect(0, 0, 9, 9), "", 0, 0);
+    BPicture picture;
+    recorder.BeginPicture(&picture);
+    recorder.FillRect(BRect(0, 0, 1, 1)); // black: the recorder's high colour
+    recorder.EndPicture();
+
+    Canvas canvas(10, 10);
+    canvas.View()->SetHighColor(255, 255, 255); // the rasterizer leaves it white
+    canvas.View()->MovePenTo(3, 4);
+    canvas.View()->DrawPicture(&picture);
+    EXPECT_EQ(canvas.Count(0x000000), 4);
+    EXPECT_EQ(canvas.Count(0x000000, BRect(3, 4, 4, 5)), 4);
+    EXPECT_EQ(canvas.View()->HighColor(), make_color(255, 255, 255));
+    EXPECT_EQ(canvas.View()->PenLocation(), BPoint(3, 4));
+
+    BPicture copy(picture);
+    EXPECT_EQ(Flatten(copy), Flatten(picture));
+    WriteSeed("small", Flatten(picture));
+}
+
+TEST(PictureTest, UnflattenStopsRightAfterThePicture)
+{
+    Replay replay(SmallScene);
+    std::vector<uint8> stream = replay.flat;
+    const char tail[] = "next field";
+    stream.insert(stream.end(), tail, tail + sizeof tail);
+    BMemoryIO io(stream.data(), stream.size());
+    BPicture picture;
+    ASSERT_EQ(picture.Unflatten(&io), B_OK);
+    EXPECT_EQ(io.Position(), off_t(replay.flat.size()));
+    char rest[sizeof tail];
+    EXPECT_EQ(io.Read(rest, sizeof rest), ssize_t(sizeof tail));
+    EXPECT_STREQ(rest, tail);
+}
+
+TEST(PictureTest, EveryTruncationFailsCleanly)
+{
+    Replay replay(FullScene);
+    for (size_t length = 0; length < replay.flat.size(); length++) {
+        std::vector<uint8> cut(replay.flat.begin(), replay.flat.begin() + ptrdiff_t(length));
+        BPicture picture;
+        ASSERT_EQ(Unflatten(&picture, cut), B_BAD_DATA) << length;
+        EXPECT_NE(picture.InitCheck(), B_OK);
+        Canvas canvas(4, 4);
+        canvas.View()->DrawPicture(&picture); // draws nothing
+        EXPECT_EQ(canvas.Count(0xffffff), 16);
+    }
+}
+
+// Offsets of the operations of a flattened picture, after the 12-byte header.
+std::vector<size_t> OpOffsets(const std::vector<uint8>& flat)
+{
+    std::vector<size_t> offsets;
+    for (size_t at = 12; at < flat.size(); at += 8 + load_le32(flat.data() + at + 4))
+        offsets.push_back(at);
+    return offsets;
+}
+
+size_t FindOp(const std::vector<uint8>& flat, uint32 code)
+{
+    for (size_t at : OpOffsets(flat)) {
+        if (load_le32(flat.data() + at) == code)
+            return at;
+    }
+    ADD_FAILURE() << "no op " << code;
+    return 12;
+}
+
+void PutFloat(std::vector<uint8>& bytes, size_t at, float value)
+{
+    uint32 bits;
+    std::memcpy(&bits, &value, 4);
+    store_le32(bytes.data() + at, bits);
+}
+
+TEST(PictureTest, DamagedPicturesAreRefused)
+{
+    Replay replay(FullScene);
+    const std::vector<uint8>& good = replay.flat;
+    constexpr uint32 kFillRect = 35, kDrawBitmap = 49, kStrokePolygon = 42, kDrawPicture = 50;
+    struct Damage {
+        const char* what;
+        void (*apply)(std::vector<uint8>&);
+    };
+    const Damage damages[] = {
+        {"magic", [](std::vector<uint8>& b) { b[0] = 'X'; }},
+        {"version", [](std::vector<uint8>& b) { store_le32(b.data() + 4, 2); }},
+        {"total size below the header", [](std::vector<uint8>& b) { store_le32(&b[8], 11); }},
+        {"total size past the data",
+         [](std::vector<uint8>& b) { store_le32(&b[8], uint32(b.size() + 1)); }},
+        {"total size over the limit", [](std::vector<uint8>& b) { store_le32(&b[8], 0xfffffff0); }},
+        {"total size cutting an op",
+         [](std::vector<uint8>& b) { store_le32(&b[8], uint32(b.size() - 3)); }},
+        {"op size past the end",
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, kFillRect) + 4], 0x7fffffff); }},
+        {"op size short of its fields",
+         [](std::vector<uint8>& b) {
+             size_t at = FindOp(b, kFillRect);
+             store_le32(&b[at + 4], 20); // a rectangle, but not the pattern
+             store_le32(&b[at + 8 + 20], 0);
+             store_le32(&b[at + 8 + 24], 0);
+         }},
+        {"not a number", [](std::vector<uint8>& b) { PutFloat(b, FindOp(b, kFillRect) + 8, NAN); }},
+        {"infinity",
+         [](std::vector<uint8>& b) { PutFloat(b, FindOp(b, kFillRect) + 16, INFINITY); }},
+        {"point count past the op",
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, kStrokePolygon) + 8], 1000); }},
+        {"huge bitmap",
+         [](std::vector<uint8>& b) {
+             size_t at = FindOp(b, kDrawBitmap) + 8 + 32;
+             store_le32(&b[at + 4], 30000);
+             store_le32(&b[at + 8], 30000);
+         }},
+        {"bitmap larger than its data",
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, kDrawBitmap) + 8 + 32 + 8], 6); }},
+        {"bitmap smaller than its data",
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, kDrawBitmap) + 8 + 32 + 8], 4); }},
+        {"bitmap colour space",
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, kDrawBitmap) + 8 + 32], 3); }},
+        {"bitmap data",
+         [](std::vector<uint8>& b) { b[FindOp(b, kDrawBitmap) + 8 + 44 + 4] ^= 0x55; }},
+        {"nested picture's magic",
+         [](std::vector<uint8>& b) { b[FindOp(b, kDrawPicture) + 16]++; }},
+    };
+    for (const Damage& damage : damages) {
+        std::vector<uint8> bytes = good;
+        damage.apply(bytes);
+        BPicture picture;
+        EXPECT_EQ(Unflatten(&picture, bytes), B_BAD_DATA) << damage.what;
+        EXPECT_NE(picture.InitCheck(), B_OK) << damage.what;
+    }
+    WriteSeed("huge-bitmap", [&] {
+        std::vector<uint8> bytes = good;
+        damages[11].apply(bytes);
+        return bytes;
+    }());
+}
+
+TEST(PictureTest, UnknownOperationsAreSkipped)
+{
+    Replay replay(SmallScene);
+    std::vector<uint8> bytes = replay.flat;
+    const uint8 unknown[] = {0xe7, 0x03, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5};
+    bytes.insert(bytes.begin() + 12, unknown, unknown + sizeof unknown);
+    store_le32(&bytes[8], uint32(bytes.size()));
+    BPicture picture;
+    ASSERT_EQ(Unflatten(&picture, bytes), B_OK);
+    Canvas canvas(kColumns, kRows, kScale);
+    canvas.View()->DrawPicture(&picture);
+    EXPECT_TRUE(canvas.SameBytes(replay.direct));
+}
+
+TEST(PictureTest, NestingDeeperThanTheLimitIsRefused)
+{
+    BView recorder(BRect(0, 0, 9, 9), "", 0, 0);
+    std::vector<std::unique_ptr<BPicture>> chain;
+    chain.push_back(std::make_unique<BPicture>());
+    recorder.BeginPicture(chain.back().get());
+    SmallScene(&recorder);
+    recorder.EndPicture();
+    for (int depth = 1; depth <= 16; depth++) {
+        auto outer = std::make_unique<BPicture>();
+        recorder.BeginPicture(outer.get());
+        recorder.DrawPicture(chain.back().get(), BPoint(1, 1));
+        recorder.EndPicture();
+        chain.push_back(std::move(outer));
+    }
+    BPicture picture;
+    EXPECT_EQ(Unflatten(&picture, Flatten(*chain[15])), B_OK); // sixteen pictures deep
+    EXPECT_EQ(Unflatten(&picture, Flatten(*chain[16])), B_BAD_DATA);
+    WriteSeed("deep", Flatten(*chain[16]));
+}
+
+TEST(PictureTest, StatePushedInsideAPictureIsUndone)
+{
+    BView recorder(BRect(0, 0, 9, 9), "", 0, 0);
+    BPicture picture;
+    recorder.BeginPicture(&picture);
+    recorder.PopState(); // more pops than pushes
+    recorder.PushState();
+    recorder.PushState();
+    recorder.SetScale(3);
+    recorder.EndPicture();
+
+    Canvas canvas(10, 10);
+    canvas.View()->SetOrigin(2, 2);
+    canvas.View()->DrawPicture(&picture);
+    EXPECT_EQ(canvas.View()->Scale(), 1);
+    EXPECT_EQ(canvas.View()->Origin(), BPoint(2, 2));
+}
+
+} // namespace
