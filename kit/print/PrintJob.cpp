@@ -1,0 +1,292 @@
+#include <PrintJob.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <ByteOrder.h>
+#include <DataIO.h>
+#include <File.h>
+#include <Message.h>
+#include <Picture.h>
+#include <Region.h>
+#include <View.h>
+
+namespace
+{
+
+// The spool file's layout; docs/formats.md describes it.
+constexpr char kSpoolMagic[4] = {'S', 'p', 'o', 'l'};
+constexpr uint32 kSpoolVersion = 1;
+constexpr size_t kSpoolHeaderSize = 28;
+constexpr off_t kPageCountOffset = 4;
+constexpr char kPictureRecordMagic[4] = {'P', 'i', 'c', 't'};
+constexpr size_t kPictureRecordHeaderSize = 48;
+
+struct PictureRecord {
+    BPoint where;
+    BRect rect;
+    std::vector<uint8> flat;
+};
+
+void PutFloat(uint8* at, float value)
+{
+    uint32 bits;
+    std::memcpy(&bits, &value, 4);
+    store_le32(at, bits);
+}
+
+// Records `draw` into a picture that places the rectangle's left top at `where`, limited
+// to the rectangle.
+template <typename Draw>
+void RecordPlaced(BView* view, BRect rect, BPoint where, BPicture* picture, Draw draw)
+{
+    view->BeginPicture(picture);
+    view->PushState();
+    view->SetOrigin(where - rect.LeftTop());
+    BRegion clip(rect);
+    view->ConstrainClippingRegion(&clip);
+    draw();
+    view->PopState();
+    view->EndPicture();
+}
+
+} // namespace
+
+struct BPrintJob::Data {
+    std::string name;
+    std::unique_ptr<BMessage> settings;
+    std::string path;
+    BPositionIO* target = nullptr;
+    std::unique_ptr<BFile> file;
+    status_t status = B_OK;
+    bool begun = false;
+    bool finished = false;
+    int32 pages = 0;
+    std::vector<PictureRecord> page;
+
+    BPositionIO* Stream() const { return file != nullptr ? file.get() : target; }
+
+    void Fail(status_t error)
+    {
+        if (status == B_OK)
+            status = error;
+    }
+
+    bool Writing() const { return status == B_OK && begun && !finished; }
+
+    void AddPicture(const BPicture& picture, BRect area, BPoint where)
+    {
+        BMallocIO flat;
+        status_t result = picture.InitCheck();
+        if (result == B_OK)
+            result = picture.Flatten(&flat);
+        if (result != B_OK) {
+            Fail(result);
+            return;
+        }
+        const auto* bytes = static_cast<const uint8*>(flat.Buffer());
+        page.push_back({where, area, std::vector<uint8>(bytes, bytes + flat.BufferLength())});
+    }
+
+    status_t Write(const void* data, size_t size)
+    {
+        status_t result = Stream()->WriteExactly(data, size);
+        if (result != B_OK)
+            Fail(result);
+        return result;
+    }
+
+    status_t WriteRecord(const PictureRecord& record)
+    {
+        uint8 header[kPictureRecordHeaderSize + 24] = {};
+        std::memcpy(header, kPictureRecordMagic, 4);
+        store_le32(header + 4, uint32(record.flat.size()));
+        uint8* geometry = header + kPictureRecordHeaderSize;
+        const float values[6] = {record.where.x,  record.where.y,    record.rect.left,
+                                 record.rect.top, record.rect.right, record.rect.bottom};
+        for (int i = 0; i < 6; i++)
+            PutFloat(geometry + 4 * i, values[i]);
+        status_t result = Write(header, sizeof header);
+        if (result == B_OK)
+            result = Write(record.flat.data(), record.flat.size());
+        return result;
+    }
+};
+
+BPrintJob::BPrintJob(const char* jobName) : fData(std::make_unique<Data>())
+{
+    fData->name = jobName != nullptr ? jobName : "";
+}
+
+BPrintJob::~BPrintJob()
+{
+    if (fData->begun && !fData->finished)
+        CancelJob();
+}
+
+const char* BPrintJob::Name() const
+{
+    return fData->name.c_str();
+}
+
+void BPrintJob::SetSettings(BMessage* settings)
+{
+    fData->settings.reset(settings);
+}
+
+const BMessage* BPrintJob::Settings() const
+{
+    return fData->settings.get();
+}
+
+bool BPrintJob::IsSettingsMessageValid(const BMessage* settings) const
+{
+    return settings != nullptr && settings->FindRect("paper_rect").IsValid() &&
+           settings->FindRect("printable_rect").IsValid();
+}
+
+BRect BPrintJob::PaperRect() const
+{
+    return fData->settings != nullptr ? fData->settings->FindRect("paper_rect") : BRect();
+}
+
+BRect BPrintJob::PrintableRect() const
+{
+    return fData->settings != nullptr ? fData->settings->FindRect("printable_rect") : BRect();
+}
+
+void BPrintJob::SetSpoolPath(const char* path)
+{
+    fData->path = path != nullptr ? path : "";
+    fData->target = nullptr;
+}
+
+void BPrintJob::SetSpoolTarget(BPositionIO* target)
+{
+    fData->target = target;
+    fData->path.clear();
+}
+
+status_t BPrintJob::BeginJob()
+{
+    if (fData->status != B_OK)
+        return fData->status;
+    if (fData->begun || fData->settings == nullptr ||
+        (fData->path.empty() && fData->target == nullptr)) {
+        fData->Fail(B_NO_INIT);
+        return fData->status;
+    }
+    if (!fData->path.empty()) {
+        fData->file = std::make_unique<BFile>(fData->path.c_str(),
+                                              B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        if (fData->file->InitCheck() != B_OK) {
+            fData->Fail(fData->file->InitCheck());
+            fData->file.reset();
+            return fData->status;
+        }
+    }
+    fData->begun = true;
+    ssize_t settingsSize = fData->settings->FlattenedSize();
+    if (settingsSize < 0) {
+        fData->Fail(status_t(settingsSize));
+        return fData->status;
+    }
+    uint8 header[kSpoolHeaderSize] = {};
+    std::memcpy(header, kSpoolMagic, 4);
+    store_le32(header + 8, kSpoolVersion);
+    store_le32(header + 12, uint32(kSpoolHeaderSize + size_t(settingsSize)));
+    if (fData->Stream()->Seek(0, SEEK_MODE_SET) != 0)
+        fData->Fail(B_IO_ERROR);
+    else if (fData->Write(header, sizeof header) == B_OK) {
+        status_t result = fData->settings->Flatten(fData->Stream());
+        if (result != B_OK)
+            fData->Fail(result);
+    }
+    return fData->status;
+}
+
+void BPrintJob::DrawView(BView* view, BRect rect, BPoint where)
+{
+    if (!fData->Writing() || view == nullptr || !rect.IsValid()) {
+        fData->Fail(fData->Writing() ? B_BAD_VALUE : B_NO_INIT);
+        return;
+    }
+    BPicture picture;
+    RecordPlaced(view, rect, where, &picture, [&] { view->Draw(rect); });
+    fData->AddPicture(picture, rect.OffsetToCopy(where.x, where.y), where);
+}
+
+void BPrintJob::DrawPicture(const BPicture* picture, BRect rect, BPoint where)
+{
+    if (!fData->Writing() || picture == nullptr || !rect.IsValid()) {
+        fData->Fail(fData->Writing() ? B_BAD_VALUE : B_NO_INIT);
+        return;
+    }
+    BView recorder(rect, "", 0, 0);
+    BPicture placed;
+    RecordPlaced(&recorder, rect, where, &placed, [&] { recorder.DrawPicture(picture, B_ORIGIN); });
+    fData->AddPicture(placed, rect.OffsetToCopy(where.x, where.y), where);
+}
+
+status_t BPrintJob::SpoolPage()
+{
+    if (!fData->Writing()) {
+        fData->Fail(B_NO_INIT);
+        return fData->status;
+    }
+    uint8 count[4];
+    store_le32(count, uint32(fData->page.size()));
+    fData->Write(count, sizeof count);
+    for (const PictureRecord& record : fData->page) {
+        if (fData->WriteRecord(record) != B_OK)
+            break;
+    }
+    fData->page.clear();
+    if (fData->status == B_OK)
+        fData->pages++;
+    return fData->status;
+}
+
+status_t BPrintJob::CommitJob()
+{
+    if (!fData->Writing()) {
+        fData->Fail(B_NO_INIT);
+        return fData->status;
+    }
+    uint8 count[4];
+    store_le32(count, uint32(fData->pages));
+    if (fData->Stream()->WriteAt(kPageCountOffset, count, sizeof count) != sizeof count)
+        fData->Fail(B_IO_ERROR);
+    fData->finished = true;
+    fData->file.reset();
+    return fData->status;
+}
+
+void BPrintJob::CancelJob()
+{
+    bool ownFile = fData->file != nullptr;
+    fData->file.reset();
+    if (ownFile)
+        unlink(fData->path.c_str());
+    fData->page.clear();
+    fData->finished = true;
+    fData->Fail(B_CANCELED);
+}
+
+bool BPrintJob::CanContinue() const
+{
+    return fData->Writing();
+}
+
+status_t BPrintJob::InitCheck() const
+{
+    return fData->status;
+}
+
+int32 BPrintJob::PagesSpooled() const
+{
+    return fData->pages;
+}
