@@ -1,6 +1,7 @@
 #include "JobSetupWindow.h"
 
 #include <Box.h>
+#include <Message.h>
 
 #include "MessageCodes.h"
 #include "SetupPanel.h"

@@ -9,6 +9,7 @@
 #include <FindDirectory.h>
 #include <Font.h>
 #include <ListView.h>
+#include <Message.h>
 #include <Node.h>
 #include <Path.h>
 #include <ScrollView.h>
@@ -95,6 +96,8 @@ PrinterSetupWindow::PrinterSetupWindow(char* printer_name)
     float row_top = kGroupInset + kGroupHeight + kButtonGap;
     float right = kWidth - kGroupInset;
     ok_button = make_button(right, row_top, "OK", kOkPressed);
+    ok_button->MakeDefault(true);
+    ok_button->SetEnabled(false);
     BButton* cancel =
         make_button(ok_button->Frame().left - kButtonGap, row_top, "Cancel", kCancelPressed);
 
@@ -113,8 +116,6 @@ PrinterSetupWindow::PrinterSetupWindow(char* printer_name)
     SetSizeLimits(panel->Frame().Width(), panel->Frame().Width(), panel->Frame().Height(),
                   max_height);
     AddChild(panel);
-    ok_button->MakeDefault(true);
-    ok_button->SetEnabled(false);
 
     FillModelList();
 }
