@@ -6,7 +6,8 @@
 
 #include "ScopedEnvironment.h"
 
-namespace {
+namespace
+{
 
 // The kit as the shared library finds the system root the build tree stages beside it, the
 // same layout as an installed tree.
