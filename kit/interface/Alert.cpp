@@ -216,17 +216,20 @@ void BAlert::Build(const char* const labels[], int32 count, button_width width, 
 
 int32 BAlert::Go()
 {
+    if (fButtonCount == 0) {
+        // Nothing could ever answer it.
+        Quit();
+        return -1;
+    }
     bool answer = WindowRegistry::Get().AnswersAlerts();
     Show();
     if (answer) {
         std::string line = fText;
         std::replace(line.begin(), line.end(), '\n', ' ');
         fprintf(stderr, "%s: %s\n", Title(), line.c_str());
-        if (fButtonCount > 0) {
-            BMessage press(kMsgButton);
-            press.AddInt32("index", fButtonCount - 1);
-            PostMessage(&press);
-        }
+        BMessage press(kMsgButton);
+        press.AddInt32("index", fButtonCount - 1);
+        PostMessage(&press);
     }
     status_t status;
     do {

@@ -18,7 +18,8 @@ public:
            alert_type type = B_INFO_ALERT);
     ~BAlert() override;
 
-    // The alert is gone when Go returns. -1 when it could not wait for an answer.
+    // The alert is gone when Go returns. -1 for an alert without buttons, or when it could
+    // not wait for an answer.
     int32 Go();
 
     const char* Text() const;

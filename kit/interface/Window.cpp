@@ -525,11 +525,6 @@ int32 WindowPrivate::CurrentClicks(const BWindow* window)
     return window->fState->clicks;
 }
 
-bool WindowPrivate::Holds(const BWindow* window, const BView* view)
-{
-    return view != nullptr && TreeHolds(window->fState->top.get(), view);
-}
-
 status_t WindowPrivate::ResizeAsUser(BWindow* window, float width, float height)
 {
     if ((window->fState->flags & B_NOT_RESIZABLE) != 0)

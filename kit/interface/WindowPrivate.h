@@ -19,8 +19,6 @@ public:
     static BView* TopView(const BWindow* window);
     // The click count of the mouse-down being dispatched: 2 for a double click.
     static int32 CurrentClicks(const BWindow* window);
-    // Whether the view is in the window's tree now (a stale pointer is never dereferenced).
-    static bool Holds(const BWindow* window, const BView* view);
     // On the window's thread: draws what is pending and writes the display's picture of it.
     static status_t WriteScreenshot(BWindow* window, const char* pngPath);
     // What the user does to the window's frame, on the window's thread, with its lock.
