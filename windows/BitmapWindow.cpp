@@ -29,9 +29,11 @@ BitmapWindow::BitmapWindow(const char* title, BBitmap* bitmap)
 
 BitmapWindow::~BitmapWindow() = default;
 
+// The close box finishes the window; Go closes it (see ModalHandshake).
 bool BitmapWindow::QuitRequested()
 {
-    return handshake.CloseRequested(result);
+    handshake.Finish();
+    return false;
 }
 
 int32 BitmapWindow::Go()

@@ -37,9 +37,11 @@ void JobSetupWindow::MessageReceived(BMessage* message)
     }
 }
 
+// The close box answers as Cancel does; Go closes the window (see ModalHandshake).
 bool JobSetupWindow::QuitRequested()
 {
-    return handshake.CloseRequested(result);
+    handshake.Finish();
+    return false;
 }
 
 int32 JobSetupWindow::Go()

@@ -37,9 +37,11 @@ void PageSetupWindow::MessageReceived(BMessage* message)
     }
 }
 
+// The close box answers as Cancel does; Go closes the window (see ModalHandshake).
 bool PageSetupWindow::QuitRequested()
 {
-    return handshake.CloseRequested(result);
+    handshake.Finish();
+    return false;
 }
 
 int32 PageSetupWindow::Go()

@@ -185,9 +185,11 @@ void PrinterSetupWindow::MessageReceived(BMessage* message)
     }
 }
 
+// The close box answers as Cancel does; Go closes the window (see ModalHandshake).
 bool PrinterSetupWindow::QuitRequested()
 {
-    return handshake.CloseRequested(result);
+    handshake.Finish();
+    return false;
 }
 
 int32 PrinterSetupWindow::Go()
