@@ -221,6 +221,9 @@ TEST_F(PrinterSetupWindowTest, OkFollowsTheSelection)
     BackgroundCall<int32> call([this] { return window->Go(); });
     ASSERT_EQ(Automation::WaitForWindow("office"), B_OK);
     EXPECT_EQ(Automation::SelectRow("office", "BJC-4000"), B_OK);
+    // Automation calls queue up behind the selection message the list posted.
+    std::vector<std::string> rows;
+    Automation::ListRows("office", &rows);
     window->Lock();
     EXPECT_TRUE(find_button(window, "OK")->IsEnabled());
     static_cast<BListView*>(window->FindView("model_list"))->DeselectAll();
