@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include <BJ130e.h>
-#include <BJC.h>
 #include <Message.h>
 
+#include "BJ130e.h"
+#include "BJC.h"
 #include "MessageCodes.h"
 #include "PrinterClass.h"
 

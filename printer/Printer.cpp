@@ -30,6 +30,7 @@ namespace
 constexpr size_t kSpoolHeaderSize = 28;
 constexpr size_t kPageCountOffset = 4;
 constexpr off_t kJobSettingsOffset = kSpoolHeaderSize;
+constexpr size_t kMinimumPageRecordSize = sizeof(int32);
 
 status_t read_page_count(BPositionIO* spool, int32* page_count)
 {
@@ -46,6 +47,18 @@ status_t read_job_settings(BPositionIO* spool, BMessage* job_settings)
     if (spool->Seek(kJobSettingsOffset, SEEK_MODE_SET) != kJobSettingsOffset)
         return B_BAD_DATA;
     return job_settings->Unflatten(spool) == B_OK ? B_OK : B_BAD_DATA;
+}
+
+// Every page record holds at least its picture count: a page count that the rest of the
+// file cannot hold is damage, and must not keep the generic printer alerting for ever.
+status_t check_page_count(BPositionIO* spool, int32 page_count)
+{
+    off_t size = 0;
+    off_t position = spool->Position();
+    if (spool->GetSize(&size) != B_OK || position < 0)
+        return B_BAD_DATA;
+    off_t room = (size - position) / off_t(kMinimumPageRecordSize);
+    return page_count <= room ? B_OK : B_BAD_DATA;
 }
 
 // A negative count is a damaged job, not a very long one.
@@ -81,6 +94,7 @@ status_t print_spool_file(Printer& printer, BFile* spool_file)
     int32 copies = 0;
     if (read_page_count(spool_file, &page_count) != B_OK ||
         read_job_settings(spool_file, &job_settings) != B_OK ||
+        check_page_count(spool_file, page_count) != B_OK ||
         read_copies(job_settings, &copies) != B_OK)
         return B_ERROR;
     return print_copies(printer, spool_file, &job_settings, page_count, copies);

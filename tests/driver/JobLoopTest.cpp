@@ -167,6 +167,7 @@ TEST_F(JobLoopTest, DamagedSpoolFilesFailBeforeAnyPage)
         {"settings cut short", good.substr(0, 40)},
         {"settings damaged", damaged_settings},
         {"negative copies", spool_bytes(2, Copies(-1), page_record("a") + page_record("b"))},
+        {"more pages than the file holds", spool_bytes(3, Copies(1), std::string(11, '\0'))},
     };
     for (const Case& c : cases) {
         printer.calls.clear();
