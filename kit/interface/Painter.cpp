@@ -15,6 +15,72 @@ namespace
 // Glyphs larger than this many device pixels are filled as outlines: cairo would otherwise
 // render each into an image of that size.
 constexpr double kLargestCachedGlyph = 256;
+// FreeType refuses faces much larger than this (and cairo then loses memory); text this
+// large would not fit on any bitmap.
+constexpr double kLargestText = 16384;
+
+// Device coordinates are kept within this many pixels of the origin, far beyond any surface
+// yet well inside the range of cairo's fixed-point arithmetic, which fails on larger ones.
+constexpr double kDeviceLimit = 1 << 21;
+
+double Bounded(double value)
+{
+    return std::fabs(value) <= kDeviceLimit ? value : value > 0 ? kDeviceLimit : -kDeviceLimit;
+}
+
+// Builds a cairo path from user coordinates, mapping them onto device pixels here: the
+// context's own matrix stays the identity.
+class DevicePath
+{
+public:
+    DevicePath(cairo_t* cr, const cairo_matrix_t& matrix) : fCr(cr), fMatrix(matrix)
+    {
+        cairo_new_path(cr);
+    }
+
+    void MoveTo(double x, double y)
+    {
+        Map(&x, &y);
+        cairo_move_to(fCr, x, y);
+    }
+
+    void LineTo(double x, double y)
+    {
+        Map(&x, &y);
+        cairo_line_to(fCr, x, y);
+    }
+
+    void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
+    {
+        Map(&x1, &y1);
+        Map(&x2, &y2);
+        Map(&x3, &y3);
+        cairo_curve_to(fCr, x1, y1, x2, y2, x3, y3);
+    }
+
+    void Close() { cairo_close_path(fCr); }
+
+    // The area (x0, y0)-(x1, y1).
+    void Rectangle(double x0, double y0, double x1, double y1)
+    {
+        MoveTo(x0, y0);
+        LineTo(x1, y0);
+        LineTo(x1, y1);
+        LineTo(x0, y1);
+        Close();
+    }
+
+private:
+    void Map(double* x, double* y) const
+    {
+        cairo_matrix_transform_point(&fMatrix, x, y);
+        *x = Bounded(*x);
+        *y = Bounded(*y);
+    }
+
+    cairo_t* fCr;
+    cairo_matrix_t fMatrix;
+};
 
 // Pattern bits name the pixels of an 8 by 8 tile, bit 7 of a row the leftmost.
 bool PatternBit(const pattern& p, int x, int y)
@@ -37,7 +103,8 @@ double Radians(double degrees)
 // Appends the arc of the ellipse (cx, cy, rx, ry) from angle a0 by sweep (radians,
 // counter-clockwise on the screen, y downwards), as Bézier pieces of at most a quarter
 // turn. The path must already stand at the arc's start.
-void AppendArc(cairo_t* cr, double cx, double cy, double rx, double ry, double a0, double sweep)
+void AppendArc(DevicePath& path, double cx, double cy, double rx, double ry, double a0,
+               double sweep)
 {
     int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2) - 1e-9)));
     double step = sweep / pieces;
@@ -47,48 +114,49 @@ void AppendArc(cairo_t* cr, double cx, double cy, double rx, double ry, double a
         double b = a + step;
         double x0 = cx + rx * std::cos(a), y0 = cy - ry * std::sin(a);
         double x1 = cx + rx * std::cos(b), y1 = cy - ry * std::sin(b);
-        cairo_curve_to(cr, x0 - k * rx * std::sin(a), y0 - k * ry * std::cos(a),
-                       x1 + k * rx * std::sin(b), y1 + k * ry * std::cos(b), x1, y1);
+        path.CurveTo(x0 - k * rx * std::sin(a), y0 - k * ry * std::cos(a),
+                     x1 + k * rx * std::sin(b), y1 + k * ry * std::cos(b), x1, y1);
     }
 }
 
-void ArcStart(cairo_t* cr, double cx, double cy, double rx, double ry, double a0, bool move)
+void ArcStart(DevicePath& path, double cx, double cy, double rx, double ry, double a0, bool move)
 {
     double x = cx + rx * std::cos(a0), y = cy - ry * std::sin(a0);
     if (move)
-        cairo_move_to(cr, x, y);
+        path.MoveTo(x, y);
     else
-        cairo_line_to(cr, x, y);
+        path.LineTo(x, y);
 }
 
 // An ellipse inscribed in the area (x0, y0)-(x1, y1).
-void AppendEllipse(cairo_t* cr, double x0, double y0, double x1, double y1)
+void AppendEllipse(DevicePath& path, double x0, double y0, double x1, double y1)
 {
     double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
-    ArcStart(cr, cx, cy, rx, ry, 0, true);
-    AppendArc(cr, cx, cy, rx, ry, 0, 2 * std::numbers::pi);
-    cairo_close_path(cr);
+    ArcStart(path, cx, cy, rx, ry, 0, true);
+    AppendArc(path, cx, cy, rx, ry, 0, 2 * std::numbers::pi);
+    path.Close();
 }
 
-void AppendRoundRect(cairo_t* cr, double x0, double y0, double x1, double y1, double rx, double ry)
+void AppendRoundRect(DevicePath& path, double x0, double y0, double x1, double y1, double rx,
+                     double ry)
 {
     rx = std::clamp(rx, 0.0, (x1 - x0) / 2);
     ry = std::clamp(ry, 0.0, (y1 - y0) / 2);
     if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        path.Rectangle(x0, y0, x1, y1);
         return;
     }
     constexpr double quarter = std::numbers::pi / 2;
-    cairo_move_to(cr, x0 + rx, y0);
-    cairo_line_to(cr, x1 - rx, y0);
-    AppendArc(cr, x1 - rx, y0 + ry, rx, ry, quarter, -quarter);
-    cairo_line_to(cr, x1, y1 - ry);
-    AppendArc(cr, x1 - rx, y1 - ry, rx, ry, 0, -quarter);
-    cairo_line_to(cr, x0 + rx, y1);
-    AppendArc(cr, x0 + rx, y1 - ry, rx, ry, -quarter, -quarter);
-    cairo_line_to(cr, x0, y0 + ry);
-    AppendArc(cr, x0 + rx, y0 + ry, rx, ry, 2 * quarter, -quarter);
-    cairo_close_path(cr);
+    path.MoveTo(x0 + rx, y0);
+    path.LineTo(x1 - rx, y0);
+    AppendArc(path, x1 - rx, y0 + ry, rx, ry, quarter, -quarter);
+    path.LineTo(x1, y1 - ry);
+    AppendArc(path, x1 - rx, y1 - ry, rx, ry, 0, -quarter);
+    path.LineTo(x0 + rx, y1);
+    AppendArc(path, x0 + rx, y1 - ry, rx, ry, -quarter, -quarter);
+    path.LineTo(x0, y0 + ry);
+    AppendArc(path, x0 + rx, y0 + ry, rx, ry, 2 * quarter, -quarter);
+    path.Close();
 }
 
 // The arc's start and sweep in radians; sweeps beyond a full turn are one full turn.
@@ -98,35 +166,35 @@ void ArcAngles(float startAngle, float arcAngle, double* a0, double* sweep)
     *sweep = Radians(std::clamp(double(arcAngle), -360.0, 360.0));
 }
 
-void AppendCentredPoints(cairo_t* cr, const BPoint* points, int32 count)
+void AppendCentredPoints(DevicePath& path, const BPoint* points, int32 count)
 {
-    cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
+    path.MoveTo(points[0].x + 0.5, points[0].y + 0.5);
     for (int32 i = 1; i < count; i++)
-        cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+        path.LineTo(points[i].x + 0.5, points[i].y + 0.5);
 }
 
-void AppendShape(cairo_t* cr, const BShape& shape)
+void AppendShape(DevicePath& path, const BShape& shape)
 {
     const std::vector<BPoint>& points = shape.Points();
     size_t next = 0;
     for (BShape::Op op : shape.Ops()) {
         switch (op) {
         case BShape::Op::MoveTo:
-            cairo_move_to(cr, points[next].x + 0.5, points[next].y + 0.5);
+            path.MoveTo(points[next].x + 0.5, points[next].y + 0.5);
             next++;
             break;
         case BShape::Op::LineTo:
-            cairo_line_to(cr, points[next].x + 0.5, points[next].y + 0.5);
+            path.LineTo(points[next].x + 0.5, points[next].y + 0.5);
             next++;
             break;
         case BShape::Op::BezierTo:
-            cairo_curve_to(cr, points[next].x + 0.5, points[next].y + 0.5, points[next + 1].x + 0.5,
-                           points[next + 1].y + 0.5, points[next + 2].x + 0.5,
-                           points[next + 2].y + 0.5);
+            path.CurveTo(points[next].x + 0.5, points[next].y + 0.5, points[next + 1].x + 0.5,
+                         points[next + 1].y + 0.5, points[next + 2].x + 0.5,
+                         points[next + 2].y + 0.5);
             next += 3;
             break;
         case BShape::Op::Close:
-            cairo_close_path(cr);
+            path.Close();
             break;
         }
     }
@@ -169,34 +237,33 @@ Painter::Painter(cairo_t* cr, BPoint viewOffset, BRect visible,
     cairo_font_options_destroy(options);
     if (!visible.IsValid())
         return;
-    cairo_new_path(fCr);
-    cairo_rectangle(fCr, visible.left, visible.top, double(visible.right) + 1 - visible.left,
-                    double(visible.bottom) + 1 - visible.top);
+    // Paths are mapped onto device pixels by DevicePath; the context itself draws in device
+    // space, where nothing a picture says can put it into an error state.
+    cairo_get_matrix(fCr, &fMatrix);
+    cairo_identity_matrix(fCr);
+    DevicePath area(fCr, fMatrix);
+    area.Rectangle(visible.left, visible.top, double(visible.right) + 1,
+                   double(visible.bottom) + 1);
     cairo_clip(fCr);
 
-    // The levels' transform is built here rather than with cairo_scale, which would leave
-    // the context in an error state for a transform that cannot be inverted.
-    cairo_get_matrix(fCr, &fMatrix);
     cairo_matrix_translate(&fMatrix, viewOffset.x, viewOffset.y);
     for (const ViewState& level : levels) {
         cairo_matrix_translate(&fMatrix, level.origin.x, level.origin.y);
         cairo_matrix_scale(&fMatrix, level.scale, level.scale);
-        cairo_matrix_t inverse = fMatrix;
-        if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
-            return;
         if (level.clip == nullptr)
             continue;
-        cairo_set_matrix(fCr, &fMatrix);
-        cairo_new_path(fCr);
+        DevicePath clip(fCr, fMatrix);
         for (int32 i = 0; i < level.clip->CountRects(); i++) {
             BRect rect = level.clip->RectAt(i);
-            cairo_rectangle(fCr, rect.left, rect.top, double(rect.right) + 1 - rect.left,
-                            double(rect.bottom) + 1 - rect.top);
+            clip.Rectangle(rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1);
         }
+        cairo_set_fill_rule(fCr, CAIRO_FILL_RULE_WINDING);
         cairo_clip(fCr);
     }
+    cairo_matrix_t inverse = fMatrix;
     fScale = std::sqrt(std::fabs(fMatrix.xx * fMatrix.yy - fMatrix.xy * fMatrix.yx));
-    fReady = std::isfinite(fScale) && fScale > 0;
+    fReady = cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS && std::isfinite(fScale) &&
+             fScale > 0;
 }
 
 Painter::~Painter()
@@ -218,7 +285,6 @@ bool Painter::SetSource(const pattern& p)
     bool overlay = fState.mode == B_OP_OVER;
     if (overlay && p == B_SOLID_LOW)
         return false;
-    cairo_identity_matrix(fCr);
     cairo_set_operator(fCr, fState.mode == B_OP_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     if (p == B_SOLID_HIGH || p == B_SOLID_LOW) {
         rgb_color c = Ink(p == B_SOLID_HIGH ? fState.high : fState.low);
@@ -246,30 +312,23 @@ bool Painter::SetSource(const pattern& p)
     return true;
 }
 
-void Painter::UseUserSpace()
-{
-    cairo_set_matrix(fCr, &fMatrix);
-    cairo_new_path(fCr);
-}
-
-void Painter::SetPen()
+double Painter::PenWidth() const
 {
     // A pen thinner than a device pixel still draws one pixel wide.
-    double width = std::max(double(fState.penSize), 1 / fScale);
-    cairo_set_line_width(fCr, width);
-    cairo_set_line_cap(fCr, CAIRO_LINE_CAP_SQUARE);
-    cairo_set_line_join(fCr, CAIRO_LINE_JOIN_MITER);
+    return std::max(double(fState.penSize), 1 / fScale);
 }
 
 void Painter::StrokePath()
 {
-    SetPen();
+    cairo_set_line_width(fCr, std::min(PenWidth() * fScale, kDeviceLimit));
+    cairo_set_line_cap(fCr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(fCr, CAIRO_LINE_JOIN_MITER);
     cairo_stroke(fCr);
 }
 
-void Painter::FillPath()
+void Painter::FillPath(cairo_fill_rule_t rule)
 {
-    cairo_set_fill_rule(fCr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(fCr, rule);
     cairo_fill(fCr);
 }
 
@@ -277,20 +336,20 @@ void Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 {
     if (!SetSource(p))
         return;
-    UseUserSpace();
     // The line's outline is built here: cairo draws nothing for a zero-length line with
     // square caps, where a one-unit line must still cover its unit.
-    double half = std::max(double(fState.penSize), 1 / fScale) / 2;
+    double half = PenWidth() / 2;
     double x0 = start.x + 0.5, y0 = start.y + 0.5, x1 = end.x + 0.5, y1 = end.y + 0.5;
     double length = std::hypot(x1 - x0, y1 - y0);
     double dx = length > 0 ? (x1 - x0) / length : 1, dy = length > 0 ? (y1 - y0) / length : 0;
     double ux = dx * half, uy = dy * half; // along the line
     double nx = -uy, ny = ux;              // across it
-    cairo_move_to(fCr, x0 - ux + nx, y0 - uy + ny);
-    cairo_line_to(fCr, x1 + ux + nx, y1 + uy + ny);
-    cairo_line_to(fCr, x1 + ux - nx, y1 + uy - ny);
-    cairo_line_to(fCr, x0 - ux - nx, y0 - uy - ny);
-    cairo_close_path(fCr);
+    DevicePath path(fCr, fMatrix);
+    path.MoveTo(x0 - ux + nx, y0 - uy + ny);
+    path.LineTo(x1 + ux + nx, y1 + uy + ny);
+    path.LineTo(x1 + ux - nx, y1 + uy - ny);
+    path.LineTo(x0 - ux - nx, y0 - uy - ny);
+    path.Close();
     FillPath();
 }
 
@@ -298,26 +357,24 @@ void Painter::StrokeRect(BRect rect, const pattern& p)
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
     // The frame is filled as the area between two rectangles, so a one-unit pen covers
     // exactly the units of the rectangle's edges.
-    double half = std::max(double(fState.penSize), 1 / fScale) / 2;
+    double half = PenWidth() / 2;
     double x0 = rect.left + 0.5, y0 = rect.top + 0.5;
     double x1 = rect.right + 0.5, y1 = rect.bottom + 0.5;
-    cairo_rectangle(fCr, x0 - half, y0 - half, x1 - x0 + 2 * half, y1 - y0 + 2 * half);
+    DevicePath path(fCr, fMatrix);
+    path.Rectangle(x0 - half, y0 - half, x1 + half, y1 + half);
     if (x1 - x0 > 2 * half && y1 - y0 > 2 * half)
-        cairo_rectangle(fCr, x0 + half, y0 + half, x1 - x0 - 2 * half, y1 - y0 - 2 * half);
-    cairo_set_fill_rule(fCr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(fCr);
+        path.Rectangle(x0 + half, y0 + half, x1 - half, y1 - half);
+    FillPath(CAIRO_FILL_RULE_EVEN_ODD);
 }
 
 void Painter::FillRect(BRect rect, const pattern& p)
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    cairo_rectangle(fCr, rect.left, rect.top, double(rect.right) + 1 - rect.left,
-                    double(rect.bottom) + 1 - rect.top);
+    DevicePath path(fCr, fMatrix);
+    path.Rectangle(rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1);
     FillPath();
 }
 
@@ -325,8 +382,8 @@ void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pa
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    AppendRoundRect(fCr, rect.left + 0.5, rect.top + 0.5, rect.right + 0.5, rect.bottom + 0.5,
+    DevicePath path(fCr, fMatrix);
+    AppendRoundRect(path, rect.left + 0.5, rect.top + 0.5, rect.right + 0.5, rect.bottom + 0.5,
                     xRadius, yRadius);
     StrokePath();
 }
@@ -335,8 +392,8 @@ void Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, const patt
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    AppendRoundRect(fCr, rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1,
+    DevicePath path(fCr, fMatrix);
+    AppendRoundRect(path, rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1,
                     xRadius, yRadius);
     FillPath();
 }
@@ -345,8 +402,8 @@ void Painter::StrokeEllipse(BRect rect, const pattern& p)
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    AppendEllipse(fCr, rect.left + 0.5, rect.top + 0.5, rect.right + 0.5, rect.bottom + 0.5);
+    DevicePath path(fCr, fMatrix);
+    AppendEllipse(path, rect.left + 0.5, rect.top + 0.5, rect.right + 0.5, rect.bottom + 0.5);
     StrokePath();
 }
 
@@ -354,8 +411,8 @@ void Painter::FillEllipse(BRect rect, const pattern& p)
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    AppendEllipse(fCr, rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1);
+    DevicePath path(fCr, fMatrix);
+    AppendEllipse(path, rect.left, rect.top, double(rect.right) + 1, double(rect.bottom) + 1);
     FillPath();
 }
 
@@ -363,14 +420,14 @@ void Painter::StrokeArc(BRect rect, float startAngle, float arcAngle, const patt
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    double cx = (double(rect.left) + rect.right + 1) / 2,
-           cy = (double(rect.top) + rect.bottom + 1) / 2;
+    double cx = (double(rect.left) + rect.right + 1) / 2;
+    double cy = (double(rect.top) + rect.bottom + 1) / 2;
     double rx = (double(rect.right) - rect.left) / 2, ry = (double(rect.bottom) - rect.top) / 2;
     double a0, sweep;
     ArcAngles(startAngle, arcAngle, &a0, &sweep);
-    ArcStart(fCr, cx, cy, rx, ry, a0, true);
-    AppendArc(fCr, cx, cy, rx, ry, a0, sweep);
+    DevicePath path(fCr, fMatrix);
+    ArcStart(path, cx, cy, rx, ry, a0, true);
+    AppendArc(path, cx, cy, rx, ry, a0, sweep);
     StrokePath();
 }
 
@@ -378,17 +435,17 @@ void Painter::FillArc(BRect rect, float startAngle, float arcAngle, const patter
 {
     if (!rect.IsValid() || !SetSource(p))
         return;
-    UseUserSpace();
-    double cx = (double(rect.left) + rect.right + 1) / 2,
-           cy = (double(rect.top) + rect.bottom + 1) / 2;
-    double rx = (double(rect.right) + 1 - rect.left) / 2,
-           ry = (double(rect.bottom) + 1 - rect.top) / 2;
+    double cx = (double(rect.left) + rect.right + 1) / 2;
+    double cy = (double(rect.top) + rect.bottom + 1) / 2;
+    double rx = (double(rect.right) + 1 - rect.left) / 2;
+    double ry = (double(rect.bottom) + 1 - rect.top) / 2;
     double a0, sweep;
     ArcAngles(startAngle, arcAngle, &a0, &sweep);
-    cairo_move_to(fCr, cx, cy);
-    ArcStart(fCr, cx, cy, rx, ry, a0, false);
-    AppendArc(fCr, cx, cy, rx, ry, a0, sweep);
-    cairo_close_path(fCr);
+    DevicePath path(fCr, fMatrix);
+    path.MoveTo(cx, cy);
+    ArcStart(path, cx, cy, rx, ry, a0, false);
+    AppendArc(path, cx, cy, rx, ry, a0, sweep);
+    path.Close();
     FillPath();
 }
 
@@ -396,10 +453,10 @@ void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, cons
 {
     if (points == nullptr || count <= 0 || !SetSource(p))
         return;
-    UseUserSpace();
-    AppendCentredPoints(fCr, points, count);
+    DevicePath path(fCr, fMatrix);
+    AppendCentredPoints(path, points, count);
     if (closed)
-        cairo_close_path(fCr);
+        path.Close();
     StrokePath();
 }
 
@@ -407,9 +464,9 @@ void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p)
 {
     if (points == nullptr || count <= 0 || !SetSource(p))
         return;
-    UseUserSpace();
-    AppendCentredPoints(fCr, points, count);
-    cairo_close_path(fCr);
+    DevicePath path(fCr, fMatrix);
+    AppendCentredPoints(path, points, count);
+    path.Close();
     FillPath();
 }
 
@@ -417,10 +474,10 @@ void Painter::StrokeBezier(const BPoint* points, const pattern& p)
 {
     if (points == nullptr || !SetSource(p))
         return;
-    UseUserSpace();
-    cairo_move_to(fCr, points[0].x + 0.5, points[0].y + 0.5);
-    cairo_curve_to(fCr, points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
-                   points[3].x + 0.5, points[3].y + 0.5);
+    DevicePath path(fCr, fMatrix);
+    AppendCentredPoints(path, points, 1);
+    path.CurveTo(points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
+                 points[3].x + 0.5, points[3].y + 0.5);
     StrokePath();
 }
 
@@ -428,11 +485,11 @@ void Painter::FillBezier(const BPoint* points, const pattern& p)
 {
     if (points == nullptr || !SetSource(p))
         return;
-    UseUserSpace();
-    cairo_move_to(fCr, points[0].x + 0.5, points[0].y + 0.5);
-    cairo_curve_to(fCr, points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
-                   points[3].x + 0.5, points[3].y + 0.5);
-    cairo_close_path(fCr);
+    DevicePath path(fCr, fMatrix);
+    AppendCentredPoints(path, points, 1);
+    path.CurveTo(points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
+                 points[3].x + 0.5, points[3].y + 0.5);
+    path.Close();
     FillPath();
 }
 
@@ -440,8 +497,8 @@ void Painter::StrokeShape(const BShape& shape, const pattern& p)
 {
     if (!SetSource(p))
         return;
-    UseUserSpace();
-    AppendShape(fCr, shape);
+    DevicePath path(fCr, fMatrix);
+    AppendShape(path, shape);
     StrokePath();
 }
 
@@ -449,8 +506,8 @@ void Painter::FillShape(const BShape& shape, const pattern& p)
 {
     if (!SetSource(p))
         return;
-    UseUserSpace();
-    AppendShape(fCr, shape);
+    DevicePath path(fCr, fMatrix);
+    AppendShape(path, shape);
     FillPath();
 }
 
@@ -459,11 +516,16 @@ void Painter::DrawString(const std::string& utf8, BPoint where)
     cairo_font_face_t* face = fState.font.CairoFace();
     if (utf8.empty() || face == nullptr || !SetSource(B_SOLID_HIGH))
         return;
-    UseUserSpace();
+    double x = where.x, y = where.y;
+    cairo_matrix_transform_point(&fMatrix, &x, &y);
+    double size = fState.font.Size() * fScale;
+    if (std::fabs(x) > kDeviceLimit || std::fabs(y) > kDeviceLimit || size > kLargestText)
+        return;
+    cairo_new_path(fCr);
     cairo_set_font_face(fCr, face);
-    cairo_set_font_size(fCr, fState.font.Size());
-    cairo_move_to(fCr, where.x, where.y);
-    if (fState.font.Size() * fScale > kLargestCachedGlyph) {
+    cairo_set_font_size(fCr, size);
+    cairo_move_to(fCr, x, y);
+    if (size > kLargestCachedGlyph) {
         cairo_text_path(fCr, utf8.c_str());
         FillPath();
     } else {
@@ -487,6 +549,15 @@ void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
     double cy1 = std::min(sy1, double(pixels.bottom) + 1);
     if (!(cx0 < cx1 && cy0 < cy1))
         return;
+    // Pattern space is the bitmap's pixels: p = s0 + (u - d0) * ratio for a user point u,
+    // reached from device space through the inverse of the view's transform.
+    cairo_matrix_t toPixels, toUser = fMatrix, deviceToPixels;
+    cairo_matrix_init(&toPixels, xRatio, 0, 0, yRatio, sx0 - dx0 * xRatio, sy0 - dy0 * yRatio);
+    cairo_matrix_invert(&toUser);
+    cairo_matrix_multiply(&deviceToPixels, &toUser, &toPixels);
+    cairo_matrix_t check = deviceToPixels;
+    if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS)
+        return;
 
     cairo_surface_t* surface = bitmap.ColorSpace() == B_GRAY8
                                    ? GrayAsColor(bitmap)
@@ -495,16 +566,12 @@ void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
     cairo_surface_destroy(surface);
     cairo_pattern_set_filter(image, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(image, CAIRO_EXTEND_PAD);
-    // Pattern space is the bitmap's pixels: p = s0 + (u - d0) * ratio.
-    cairo_matrix_t toPixels;
-    cairo_matrix_init(&toPixels, xRatio, 0, 0, yRatio, sx0 - dx0 * xRatio, sy0 - dy0 * yRatio);
-    cairo_pattern_set_matrix(image, &toPixels);
-
-    UseUserSpace();
+    cairo_pattern_set_matrix(image, &deviceToPixels);
     cairo_set_operator(fCr, fState.mode == B_OP_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     cairo_set_source(fCr, image);
     cairo_pattern_destroy(image);
-    cairo_rectangle(fCr, dx0 + (cx0 - sx0) / xRatio, dy0 + (cy0 - sy0) / yRatio,
-                    (cx1 - cx0) / xRatio, (cy1 - cy0) / yRatio);
-    cairo_fill(fCr);
+    DevicePath path(fCr, fMatrix);
+    path.Rectangle(dx0 + (cx0 - sx0) / xRatio, dy0 + (cy0 - sy0) / yRatio,
+                   dx0 + (cx1 - sx0) / xRatio, dy0 + (cy1 - sy0) / yRatio);
+    FillPath();
 }

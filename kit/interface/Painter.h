@@ -56,15 +56,14 @@ public:
 private:
     // Sets the source for the pattern in device space; false when nothing would be drawn.
     bool SetSource(const pattern& p);
-    void UseUserSpace();
-    void SetPen();
+    double PenWidth() const;
     void StrokePath();
-    void FillPath();
+    void FillPath(cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING);
     rgb_color Ink(rgb_color color) const;
 
     cairo_t* fCr;
-    cairo_matrix_t fMatrix; // user space of the current level onto device pixels
-    double fScale = 1;      // device pixels per unit
+    cairo_matrix_t fMatrix{}; // user space of the current level onto device pixels
+    double fScale = 1;        // device pixels per unit
     const ViewState& fState;
     bool fReady = false;
 };
