@@ -10,13 +10,27 @@
 namespace
 {
 
-// Column x of an error row lives at cell x + 8; the kernel reaches two columns left.
+// Column x of an error row lives at cell x + 8; the kernel reaches two columns left. The
+// shares a cell gets from the row above add up to at most 7 + 15 + 31 + 15 + 7, so a byte
+// holds it.
 constexpr int32 kErrorMargin = 8;
-// Pixels tested at once for the white shortcut.
-constexpr int32 kBlock = 16;
-// Most columns a row works through between two reports of its progress.
-constexpr int32 kSpan = 64;
+// A block is the step of a band's sweep: its pixels are converted to gray ahead of the
+// error chain and tested at once for the white shortcut.
+constexpr int32 kBlock = 8;
+constexpr int32 kBandRows = 8;
+// Steps of a band between two reports of its progress.
+constexpr int32 kStepsPerReport = 4;
 constexpr int kSpinsBeforeYield = 256;
+constexpr int kMaxThreads = 64;
+constexpr size_t kCacheLine = 64;
+constexpr int32 kCellsPerLine = int32(kCacheLine / sizeof(int8));
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 constexpr int32 Gray(int blue, int green, int red)
 {
@@ -30,7 +44,7 @@ static_assert(kWhiteGray > 127 && kWhiteGray - 255 > -4);
 
 constexpr uint32 kColourBytes = 0x00FFFFFF;
 
-bool IsWhiteAndClear(const unsigned char* pixels, const int16* errors, int32 count)
+bool IsWhiteAndClear(const unsigned char* pixels, const int8* errors, int32 count)
 {
     uint32 all = kColourBytes;
     int32 carried = 0;
@@ -45,7 +59,7 @@ bool IsWhiteAndClear(const unsigned char* pixels, const int16* errors, int32 cou
 
 } // namespace
 
-// The error a row carries between spans: to the two pixels on its right, and to the four
+// The error a row carries between blocks: to the two pixels on its right, and to the four
 // cells below it that still wait for shares (columns x - 2 to x + 1 at pixel x).
 struct Halftoner::RowState {
     int32 right1 = 0;
@@ -53,40 +67,56 @@ struct Halftoner::RowState {
     int32 below[4] = {0, 0, 0, 0};
 };
 
+void Halftoner::AlignedDelete::operator()(int8* cells) const
+{
+    ::operator delete[](cells, std::align_val_t(kCacheLine));
+}
+
 Halftoner::Halftoner(const PixelBuffer& page)
     : fPage(page), fColumns(page.ProcessedColumns()), fRows(page.ProcessedRows()),
-      fErrorRowLength(page.width + 2 * kErrorMargin)
+      fErrorRowLength((page.width + 2 * kErrorMargin + kCellsPerLine - 1) / kCellsPerLine *
+                      kCellsPerLine)
 {
-    if (fRows == 0 || fColumns == 0)
-        return;
-    const size_t cells = 2 * size_t(fErrorRowLength);
-    fErrors.reset(new (std::nothrow) int16[cells]);
-    if (fErrors)
-        std::fill_n(fErrors.get(), cells, int16(0));
 }
 
 Halftoner::~Halftoner() = default;
 
-status_t Halftoner::InitCheck() const
+int32 Halftoner::BandCount() const
 {
-    if (fRows == 0 || fColumns == 0)
-        return B_OK;
-    return fErrors ? B_OK : B_NO_MEMORY;
+    return (fRows + kBandRows - 1) / kBandRows;
 }
 
-// Row y reads the error row y & 1 and fills the other one for row y + 1. Two rows are
-// enough for the wavefront too: row y overwrites column x - 2 only once row y - 1, the
-// other reader of that row, has read past column x + 2.
-int16* Halftoner::ErrorRow(int32 y) const
+int32 Halftoner::BlockCount() const
 {
-    return fErrors.get() + (y & 1) * fErrorRowLength + kErrorMargin;
+    return (fColumns + kBlock - 1) / kBlock;
+}
+
+// Row y reads error row y and fills error row y + 1, in a ring with room for every band
+// in flight and one more, each row in cache lines of its own. Bands finish in order, so
+// a row of the ring is taken over only once the band that read it is done.
+status_t Halftoner::AllocateErrorRows(int threads)
+{
+    fErrorRowCount = (threads + 2) * kBandRows;
+    const size_t cells = size_t(fErrorRowCount) * size_t(fErrorRowLength);
+    fErrors.reset(static_cast<int8*>(
+        ::operator new[](cells * sizeof(int8), std::align_val_t(kCacheLine), std::nothrow)));
+    if (!fErrors)
+        return B_NO_MEMORY;
+    std::fill_n(fErrors.get(), cells, int8(0));
+    return B_OK;
+}
+
+int8* Halftoner::ErrorRow(int32 y) const
+{
+    return fErrors.get() + size_t(y % fErrorRowCount) * size_t(fErrorRowLength) + kErrorMargin;
 }
 
 void Halftoner::HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) const
 {
-    unsigned char* const row = fPage.Row(y);
-    const int16* const current = ErrorRow(y);
-    int16* const next = ErrorRow(y + 1);
+    unsigned char* const pixels = fPage.Row(y) + 4 * size_t(from);
+    const int8* const current = ErrorRow(y) + from;
+    int8* const next = ErrorRow(y + 1) + from;
+    const int32 count = to - from;
     int32 right1 = state.right1;
     int32 right2 = state.right2;
     int32 below0 = state.below[0];
@@ -94,39 +124,34 @@ void Halftoner::HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) con
     int32 below2 = state.below[2];
     int32 below3 = state.below[3];
 
-    int32 x = from;
-    while (x < to) {
-        const int32 count = std::min(kBlock, to - x);
-        unsigned char* const pixels = row + 4 * size_t(x);
-        if ((right1 | right2 | below0 | below1 | below2 | below3) == 0 &&
-            IsWhiteAndClear(pixels, current + x, count)) {
-            std::fill_n(next + x - 2, count, int16(0));
-            x += count;
-            continue;
-        }
-        int32 gray[kBlock];
-        for (int32 i = 0; i < count; ++i)
-            gray[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]);
-        for (int32 i = 0; i < count; ++i, ++x) {
-            const int32 t = gray[i] + current[x] + right1;
-            const uint32 white = 0u - uint32(t > 127);
-            const int32 e = t - int32(white & 0xFF);
-            uint32 pixel;
-            std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
-            pixel = (pixel & ~kColourBytes) | (white & kColourBytes);
-            std::memcpy(pixels + 4 * i, &pixel, sizeof(pixel));
+    if ((right1 | right2 | below0 | below1 | below2 | below3) == 0 &&
+        IsWhiteAndClear(pixels, current, count)) {
+        std::fill_n(next - 2, count, int8(0));
+        return;
+    }
+    // The gray level and the error from the row above, ahead of the chain.
+    int32 level[kBlock];
+    for (int32 i = 0; i < count; ++i)
+        level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + current[i];
+    for (int32 i = 0; i < count; ++i) {
+        const int32 t = level[i] + right1;
+        const uint32 white = 0u - uint32(t > 127);
+        const int32 e = t - int32(white & 0xFF);
+        uint32 pixel;
+        std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
+        pixel = (pixel & ~kColourBytes) | (white & kColourBytes);
+        std::memcpy(pixels + 4 * i, &pixel, sizeof(pixel));
 
-            const int32 quarter = e / 4;
-            const int32 eighth = e / 8;
-            const int32 sixteenth = e / 16;
-            right1 = right2 + quarter;
-            right2 = eighth;
-            next[x - 2] = int16(below0 + sixteenth);
-            below0 = below1 + eighth;
-            below1 = below2 + quarter;
-            below2 = below3 + eighth;
-            below3 = sixteenth;
-        }
+        const int32 quarter = e / 4;
+        const int32 eighth = e / 8;
+        const int32 sixteenth = e / 16;
+        right1 = right2 + quarter;
+        right2 = eighth;
+        next[i - 2] = int8(below0 + sixteenth);
+        below0 = below1 + eighth;
+        below1 = below2 + quarter;
+        below2 = below3 + eighth;
+        below3 = sixteenth;
     }
 
     state.right1 = right1;
@@ -141,25 +166,55 @@ void Halftoner::HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) con
 // beyond them are never read.
 void Halftoner::FinishRow(int32 y, const RowState& state) const
 {
-    int16* const next = ErrorRow(y + 1);
-    next[fColumns - 2] = int16(state.below[0]);
-    next[fColumns - 1] = int16(state.below[1]);
+    int8* const next = ErrorRow(y + 1);
+    next[fColumns - 2] = int8(state.below[0]);
+    next[fColumns - 1] = int8(state.below[1]);
+}
+
+// At step k, row r of the band works on block k - r: block j of a row needs the row above
+// past column (j + 1) * kBlock + 1, which its block j + 1, done earlier in the same step,
+// covers. The sweeps of neighbouring rows in a step are independent, so they overlap in
+// the processor.
+template <typename Wait, typename Report>
+void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const
+{
+    const int32 first = band * kBandRows;
+    const int32 rows = std::min(kBandRows, fRows - first);
+    const int32 blocks = BlockCount();
+    RowState states[kBandRows];
+    const int32 steps = blocks + rows - 1;
+    for (int32 step = 0; step < steps; ++step) {
+        for (int32 r = std::max(0, step - blocks + 1); r < rows && r <= step; ++r) {
+            const int32 block = step - r;
+            if (r == 0)
+                waitForAbove(block);
+            const int32 from = block * kBlock;
+            const int32 to = std::min(from + kBlock, fColumns);
+            HalftoneSpan(first + r, from, to, states[r]);
+            if (block == blocks - 1)
+                FinishRow(first + r, states[r]);
+        }
+        const int32 lastBlock = step - (rows - 1);
+        if (lastBlock >= 0 && (lastBlock % kStepsPerReport == 0 || lastBlock == blocks - 1))
+            afterProgress(std::min((lastBlock + 1) * kBlock, fColumns));
+    }
 }
 
 void Halftoner::RunSerial(RowListener* listener)
 {
-    for (int32 y = 0; y < fRows; ++y) {
-        RowState state;
-        HalftoneSpan(y, 0, fColumns, state);
-        FinishRow(y, state);
-        if (listener != nullptr)
+    for (int32 band = 0; band < BandCount(); ++band) {
+        HalftoneBand(
+            band, [](int32) {}, [](int32) {});
+        if (listener == nullptr)
+            continue;
+        for (int32 y = band * kBandRows; y < std::min(fRows, (band + 1) * kBandRows); ++y)
             listener->RowHalftoned(y, 0);
     }
 }
 
-// Threads take rows in order. A row reports how far it got in a ring of slots, one per row
-// in flight: rows finish in order, so a slot is taken over only once nobody waits on the
-// row that used it before.
+// Threads take bands in order. A band reports how far its last row got in a ring of
+// slots, one per band in flight: bands finish in order, so a slot is taken over only once
+// nobody waits on the band that used it before.
 class Halftoner::Wavefront
 {
 public:
@@ -174,60 +229,73 @@ public:
     void Work(int worker)
     {
         for (;;) {
-            const int32 y = fNextRow.fetch_add(1, std::memory_order_relaxed);
-            if (y >= fHalftoner.fRows)
+            const int32 band = fNextBand.fetch_add(1, std::memory_order_relaxed);
+            if (band >= fHalftoner.BandCount())
                 return;
-            HalftoneRow(y);
-            if (fListener != nullptr)
+            HalftoneBand(band);
+            if (fListener == nullptr)
+                continue;
+            const int32 end = std::min(fHalftoner.fRows, (band + 1) * kBandRows);
+            for (int32 y = band * kBandRows; y < end; ++y)
                 fListener->RowHalftoned(y, worker);
         }
     }
 
 private:
-    static constexpr uint32 kRowDone = 0xFFFFFFFF;
+    static constexpr uint32 kNotStarted = 0xFFFFFFFF;
 
-    struct alignas(64) Slot {
-        // The row in the high half, the columns it has finished in the low half.
+    struct alignas(kCacheLine) Slot {
+        // The band in the high half, the columns its last row has finished in the low half.
         std::atomic<uint64> progress{~uint64(0)};
     };
 
-    static uint64 Progress(int32 y, uint32 columns) { return uint64(uint32(y)) << 32 | columns; }
-
-    Slot& SlotOf(int32 y) { return fSlots[size_t(y % fSlotCount)]; }
-
-    void HalftoneRow(int32 y)
+    static uint64 Progress(int32 band, int32 columns)
     {
-        const int32 columns = fHalftoner.fColumns;
-        Slot& mine = SlotOf(y);
-        mine.progress.store(Progress(y, 0), std::memory_order_release);
-        RowState state;
-        for (int32 x = 0; x < columns;) {
-            const int32 limit = y == 0 ? columns : ColumnsOpenAfter(y - 1, x);
-            const int32 to = std::min(limit, x + kSpan);
-            fHalftoner.HalftoneSpan(y, x, to, state);
-            x = to;
-            mine.progress.store(Progress(y, uint32(x)), std::memory_order_release);
-        }
-        fHalftoner.FinishRow(y, state);
-        mine.progress.store(Progress(y, kRowDone), std::memory_order_release);
+        return uint64(uint32(band)) << 32 | uint32(columns);
     }
 
-    // Waits until the row below `above` may work on column x, and returns the end of the
-    // columns it may work on: pixel x needs the row above past column x + 2.
-    int32 ColumnsOpenAfter(int32 above, int32 x)
+    Slot& SlotOf(int32 band) { return fSlots[size_t(band % fSlotCount)]; }
+
+    void HalftoneBand(int32 band)
     {
-        const uint64 expected = uint32(above);
-        Slot& slot = SlotOf(above);
+        const int32 columns = fHalftoner.fColumns;
+        Slot& mine = SlotOf(band);
+        mine.progress.store(Progress(band, 0), std::memory_order_release);
+        // Past the last column once the band above is done; the first band waits on nothing.
+        int32 open = band == 0 ? columns + 1 : 0;
+        const int8* const above = fHalftoner.ErrorRow(band * kBandRows);
+        auto waitForAbove = [&](int32 block) {
+            // Pixel x needs the row above past column x + 2.
+            const int32 needed = std::min((block + 1) * kBlock + 2, columns + 1);
+            if (needed > open)
+                open = WaitUntilDone(band - 1, needed);
+            // The row above comes from another core: fetch its error cells ahead.
+            const int32 ahead = (block + 4) * kBlock;
+            if (ahead % kCellsPerLine == 0 && ahead < open)
+                __builtin_prefetch(above + ahead);
+        };
+        auto report = [&](int32 done) {
+            mine.progress.store(Progress(band, done), std::memory_order_release);
+        };
+        fHalftoner.HalftoneBand(band, waitForAbove, report);
+    }
+
+    // Waits until the last row of band has finished `needed` columns (all of them when
+    // needed is past the row's end), and returns how many it has finished.
+    int32 WaitUntilDone(int32 band, int32 needed)
+    {
+        const uint64 expected = uint32(band);
+        Slot& slot = SlotOf(band);
         for (int spins = 0;; ++spins) {
             const uint64 progress = slot.progress.load(std::memory_order_acquire);
             if ((progress >> 32) == expected) {
-                const uint32 done = uint32(progress);
-                if (done == kRowDone)
-                    return fHalftoner.fColumns;
-                if (int32(done) - 2 > x)
-                    return int32(done) - 2;
+                const int32 done = int32(uint32(progress));
+                if (done >= needed || done == fHalftoner.fColumns)
+                    return done == fHalftoner.fColumns ? done + 1 : done;
             }
-            if (spins >= kSpinsBeforeYield)
+            if (spins < kSpinsBeforeYield)
+                Pause();
+            else
                 std::this_thread::yield();
         }
     }
@@ -236,16 +304,16 @@ private:
     RowListener* fListener;
     int fSlotCount;
     std::unique_ptr<Slot[]> fSlots;
-    std::atomic<int32> fNextRow{0};
+    std::atomic<int32> fNextBand{0};
 };
 
 status_t Halftoner::Run(int threadCount, RowListener* listener)
 {
-    if (InitCheck() != B_OK)
-        return InitCheck();
     if (fRows == 0 || fColumns == 0)
         return B_OK;
-    const int threads = std::clamp(threadCount, 1, int(std::min<int32>(fRows, 1024)));
+    const int threads = std::clamp(threadCount, 1, int(std::min<int32>(BandCount(), kMaxThreads)));
+    if (AllocateErrorRows(threads) != B_OK)
+        return B_NO_MEMORY;
     if (threads == 1) {
         RunSerial(listener);
         return B_OK;
@@ -253,11 +321,9 @@ status_t Halftoner::Run(int threadCount, RowListener* listener)
 
     Wavefront wavefront(*this, listener, threads);
     std::unique_ptr<std::thread[]> helpers(new (std::nothrow) std::thread[size_t(threads - 1)]);
-    if (!wavefront.IsReady() || !helpers) {
-        RunSerial(listener);
-        return B_OK;
-    }
-    // Whatever number of helpers starts, the rows get done: this thread works too.
+    if (!wavefront.IsReady() || !helpers)
+        return B_NO_MEMORY;
+    // Whatever number of helpers starts, the page gets done: this thread works too.
     int started = 0;
     for (; started < threads - 1; ++started) {
         try {

@@ -11,8 +11,10 @@
 // it; the fourth byte is never written. Errors go 8/32 and 4/32 to the two pixels on the
 // right and 2, 4, 8, 4, 2 thirty-seconds to the five below, each share truncated on its own.
 //
-// Rows can run as a wavefront: row y may work on column x once row y - 1 is past column
-// x + 2. The result is the same for any number of threads.
+// Rows run as a wavefront: row y may work on column x once row y - 1 is past column x + 2.
+// A thread takes a band of rows and sweeps them together, each row a block behind the one
+// above, so that only the first row of a band waits on another thread. The result is the
+// same for any number of threads.
 class Halftoner
 {
 public:
@@ -30,17 +32,25 @@ public:
     Halftoner(const Halftoner&) = delete;
     Halftoner& operator=(const Halftoner&) = delete;
 
-    // B_NO_MEMORY when the error rows could not be had.
-    status_t InitCheck() const;
-
-    // Halftones the page on up to threadCount threads, the calling one included. Runs once.
+    // Halftones the page on up to threadCount threads, the calling one included. Returns
+    // B_NO_MEMORY, with the page untouched, when its work buffers cannot be had.
     status_t Run(int threadCount, RowListener* listener = nullptr);
 
 private:
     struct RowState;
     class Wavefront;
+    struct AlignedDelete {
+        void operator()(int8* cells) const;
+    };
 
-    int16* ErrorRow(int32 y) const;
+    status_t AllocateErrorRows(int threads);
+    int8* ErrorRow(int32 y) const;
+    int32 BandCount() const;
+    int32 BlockCount() const;
+    // Sweeps the rows of band b. Before it works on block j of the band's first row it
+    // asks waitForAbove(j); afterProgress(columns) tells how far its last row got.
+    template <typename Wait, typename Report>
+    void HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const;
     void HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) const;
     void FinishRow(int32 y, const RowState& state) const;
     void RunSerial(RowListener* listener);
@@ -49,5 +59,6 @@ private:
     int32 fColumns;
     int32 fRows;
     int32 fErrorRowLength;
-    std::unique_ptr<int16[]> fErrors;
+    int32 fErrorRowCount = 0;
+    std::unique_ptr<int8[], AlignedDelete> fErrors;
 };

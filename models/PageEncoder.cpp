@@ -41,9 +41,7 @@ status_t PageEncoder::Encode(int threadCount)
 {
     const int threads = std::clamp(threadCount, 1, int(std::max<int32>(fRows, 1)));
     Halftoner halftoner(fPage);
-    status_t status = halftoner.InitCheck();
-    if (status == B_OK)
-        status = AllocateBuffers(threads);
+    status_t status = AllocateBuffers(threads);
     if (status == B_OK)
         status = halftoner.Run(threads, this);
     if (status != B_OK) {

@@ -69,7 +69,6 @@ void ReferenceHalftone(Page& page)
 void Halftone(Page& page, int threads)
 {
     Halftoner halftoner(page.Pixels());
-    ASSERT_EQ(halftoner.InitCheck(), B_OK);
     ASSERT_EQ(halftoner.Run(threads), B_OK);
 }
 

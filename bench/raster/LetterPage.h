@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "PixelBuffer.h"
+
+// A letter page at 360 dpi as the rasterizer leaves it: bounds (0, 0, 3061, 3961), so
+// 3062 by 3962 pixels of four bytes.
+class LetterPage
+{
+public:
+    enum class Kind { White, Text, Noise, Gradient };
+
+    static constexpr int32 kWidth = 3061;
+    static constexpr int32 kHeight = 3961;
+
+    explicit LetterPage(Kind kind) : fPristine(Size()), fBytes(Size())
+    {
+        std::mt19937 random(1);
+        for (int32 y = 0; y <= kHeight; ++y)
+            for (int32 x = 0; x <= kWidth; ++x)
+                Paint(kind, x, y, random, &fPristine[Offset(x, y)]);
+        Restore();
+    }
+
+    void Restore() { std::memcpy(fBytes.data(), fPristine.data(), fBytes.size()); }
+    PixelBuffer Pixels() { return {fBytes.data(), kBytesPerRow, kWidth, kHeight}; }
+    size_t Bytes() const { return fBytes.size(); }
+
+private:
+    static constexpr int32 kBytesPerRow = 4 * (kWidth + 1);
+
+    static size_t Size() { return size_t(kBytesPerRow) * (kHeight + 1); }
+    static size_t Offset(int32 x, int32 y) { return size_t(y) * kBytesPerRow + 4 * size_t(x); }
+
+    // Text: lines of 10 point glyph-like marks in 1-inch margins, black on white.
+    static bool IsInk(int32 x, int32 y)
+    {
+        if (x < 360 || x > kWidth - 360 || y < 360 || y > kHeight - 360)
+            return false;
+        const int32 line = (y - 360) % 60;
+        if (line >= 40)
+            return false;
+        const int32 glyph = (x - 360) % 30;
+        const int32 seed = (x - 360) / 30 * 7 + (y - 360) / 60 * 13;
+        if (seed % 9 == 0 || glyph >= 24)
+            return false;
+        return (glyph < 4) || (line < 5 && seed % 3 == 0) || (line > 34) ||
+               ((glyph + line + seed) % 11 < 3);
+    }
+
+    static void Paint(Kind kind, int32 x, int32 y, std::mt19937& random, unsigned char* p)
+    {
+        unsigned char level = 0xFF;
+        switch (kind) {
+        case Kind::White:
+            break;
+        case Kind::Text:
+            level = IsInk(x, y) ? 0x00 : 0xFF;
+            break;
+        case Kind::Noise:
+            p[0] = static_cast<unsigned char>(random());
+            p[1] = static_cast<unsigned char>(random());
+            p[2] = static_cast<unsigned char>(random());
+            p[3] = 0xFF;
+            return;
+        case Kind::Gradient:
+            level = static_cast<unsigned char>((x + y) * 255 / (kWidth + kHeight));
+            break;
+        }
+        p[0] = p[1] = p[2] = level;
+        p[3] = 0xFF;
+    }
+
+    std::vector<unsigned char> fPristine;
+    std::vector<unsigned char> fBytes;
+};

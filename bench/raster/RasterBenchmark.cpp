@@ -1,0 +1,141 @@
+// The raster stages of one letter page at 360 dpi: halftoning, packing and compressing
+// every row, writing the page to a transport that drops it, and all of them together.
+// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient) and the thread count.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include <DataIO.h>
+
+#include "BJCCommandWriter.h"
+#include "Halftoner.h"
+#include "LetterPage.h"
+#include "PackBits.h"
+#include "PageEncoder.h"
+#include "ScanLinePacker.h"
+
+namespace
+{
+
+class NullTransport : public BDataIO
+{
+public:
+    ssize_t Write(const void*, size_t size) override
+    {
+        bytes += size;
+        return ssize_t(size);
+    }
+    size_t bytes = 0;
+};
+
+LetterPage& Page(int kind)
+{
+    static std::unique_ptr<LetterPage> pages[4];
+    if (!pages[kind])
+        pages[kind] = std::make_unique<LetterPage>(LetterPage::Kind(kind));
+    return *pages[kind];
+}
+
+const char* KindName(int kind)
+{
+    static const char* names[] = {"white", "text", "noise", "gradient"};
+    return names[kind];
+}
+
+void Halftone(benchmark::State& state)
+{
+    LetterPage& page = Page(int(state.range(0)));
+    const int threads = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.Restore();
+        state.ResumeTiming();
+        Halftoner halftoner(page.Pixels());
+        halftoner.Run(threads);
+    }
+    state.SetLabel(KindName(int(state.range(0))));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.Bytes()));
+}
+
+// Packing and compressing every row of a halftoned page on one thread.
+void PackAndCompress(benchmark::State& state)
+{
+    LetterPage& page = Page(int(state.range(0)));
+    page.Restore();
+    const PixelBuffer pixels = page.Pixels();
+    Halftoner(pixels).Run(PageEncoder::AvailableCores());
+    ScanLinePacker packer(pixels.width);
+    std::unique_ptr<unsigned char[]> line(new unsigned char[size_t(packer.MaxLineSize())]);
+    for (auto _ : state) {
+        int total = 0;
+        for (int32 y = 0; y < pixels.ProcessedRows(); ++y)
+            total += packer.BuildScanLine(pixels.Row(y), line.get());
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetLabel(KindName(int(state.range(0))));
+}
+
+void WriteToNullTransport(benchmark::State& state)
+{
+    LetterPage& page = Page(int(state.range(0)));
+    page.Restore();
+    PageEncoder encoder(page.Pixels());
+    encoder.Encode(PageEncoder::AvailableCores());
+    NullTransport transport;
+    for (auto _ : state) {
+        BJCCommandWriter writer(&transport);
+        writer.InitPrinter(360, 360);
+        encoder.WritePage(writer);
+    }
+    state.SetLabel(KindName(int(state.range(0))));
+    state.counters["page_bytes"] = double(transport.bytes) / double(state.iterations());
+}
+
+// Halftoning, packing and compressing as the printer does it, then the writes.
+void EncodeAndWrite(benchmark::State& state)
+{
+    LetterPage& page = Page(int(state.range(0)));
+    const int threads = int(state.range(1));
+    NullTransport transport;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.Restore();
+        state.ResumeTiming();
+        PageEncoder encoder(page.Pixels());
+        encoder.Encode(threads);
+        BJCCommandWriter writer(&transport);
+        writer.InitPrinter(360, 360);
+        encoder.WritePage(writer);
+    }
+    state.SetLabel(KindName(int(state.range(0))));
+}
+
+void KindsAndThreads(benchmark::internal::Benchmark* benchmark)
+{
+    const int cores = PageEncoder::AvailableCores();
+    for (int kind = 0; kind < 4; ++kind) {
+        benchmark->Args({kind, 1});
+        if (cores >= 2)
+            benchmark->Args({kind, 2});
+        if (cores > 2)
+            benchmark->Args({kind, cores});
+    }
+    benchmark->ArgNames({"page", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void Kinds(benchmark::internal::Benchmark* benchmark)
+{
+    for (int kind = 0; kind < 4; ++kind)
+        benchmark->Args({kind});
+    benchmark->ArgNames({"page"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Halftone)->Apply(KindsAndThreads);
+BENCHMARK(PackAndCompress)->Apply(Kinds);
+BENCHMARK(WriteToNullTransport)->Apply(Kinds);
+BENCHMARK(EncodeAndWrite)->Apply(KindsAndThreads);
+
+} // namespace
+
+BENCHMARK_MAIN();
