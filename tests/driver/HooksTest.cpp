@@ -252,8 +252,9 @@ protected:
     void SetUp() override
     {
         HooksTest::SetUp();
-        for (const char* model : {"BJC-4000", "BJC-210", "BJ-130e"})
-            root.WriteModel(model, "class bjc\n");
+        root.WriteModel("BJC-4000", "class bjc\n");
+        root.WriteModel("BJC-210", "class bjc\n");
+        root.WriteModel("BJ-130e", "class bj130e\n");
     }
 
     // add_printer for name, its window answered by answer; checks that the very pointer
@@ -283,6 +284,11 @@ TEST_F(AddPrinterTest, TheChosenModelIsStoredWithoutANul)
         EXPECT_EQ(Automation::PressButton(title, "OK"), B_OK);
     }));
     EXPECT_EQ(StoredModel("office"), "BJC-210");
+
+    // The next job finds the model's class: a BJC printer writes to its transport.
+    std::string printer_dir = root.MakeRecordingPrinter("office");
+    EXPECT_EQ(TakeJob(printer_dir, 1)->what, uint32(kReplyOk));
+    EXPECT_GT(TransportCalls().size(), 4u);
 }
 
 TEST_F(AddPrinterTest, ADoubleClickOrEnterChoosesTheRow)
