@@ -6,15 +6,15 @@
 
 #include "PixelBuffer.h"
 
-// A letter page at 360 dpi as the rasterizer leaves it: bounds (0, 0, 3061, 3961), so
-// 3062 by 3962 pixels of four bytes.
+// A letter page at 360 dpi as the rasterizer leaves it: bounds (0, 0, 3060, 3960), so
+// 3061 by 3961 pixels of four bytes.
 class LetterPage
 {
 public:
     enum class Kind { White, Text, Noise, Gradient };
 
-    static constexpr int32 kWidth = 3061;
-    static constexpr int32 kHeight = 3961;
+    static constexpr int32 kWidth = 3060;
+    static constexpr int32 kHeight = 3960;
 
     explicit LetterPage(Kind kind) : fPristine(Size()), fBytes(Size())
     {
