@@ -182,7 +182,7 @@ status_t CommandStreamDecoder::DecodeParameters(char letter, std::span<const uin
             return B_BAD_DATA;
         }
         uint16 rows = big_endian16(data, 0);
-        *detail = "advance " + std::to_string(rows) + " rows";
+        *detail = "advance " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
         if (Advance(rows) != B_OK) {
             *detail = "the page grows too long";
             return B_BAD_DATA;

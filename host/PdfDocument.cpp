@@ -8,7 +8,7 @@
 #include <Bitmap.h>
 #include <View.h>
 
-#include "QuietStandardError.h"
+#include "StandardErrorRedirect.h"
 
 namespace
 {
@@ -23,7 +23,7 @@ status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Docu
     std::unique_ptr<PdfDocument> pdf(new PdfDocument(bytes, nullptr));
     GError* gerror = nullptr;
     {
-        QuietStandardError quiet;
+        StandardErrorRedirect quiet;
         GBytes* data = g_bytes_new_static(pdf->fBytes.data(), pdf->fBytes.size());
         pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
         g_bytes_unref(data);
@@ -98,7 +98,7 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
     cairo_scale(cr, kScale, kScale);
     PopplerPage* page = poppler_document_get_page(fDocument, index);
     if (page != nullptr) {
-        QuietStandardError quiet;
+        StandardErrorRedirect quiet;
         poppler_page_render_for_printing(page, cr);
         g_object_unref(page);
     }

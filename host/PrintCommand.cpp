@@ -1,6 +1,7 @@
 #include "PrintCommand.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "PrinterDirectory.h"
 #include "PrinterHooks.h"
 #include "SpoolFile.h"
+#include "StandardErrorRedirect.h"
 #include "TestPageDocument.h"
 
 namespace
@@ -34,6 +36,22 @@ struct Job {
     std::unique_ptr<Document> document;
     const InputFile* spool = nullptr;
 };
+
+// Lines of text joined into one.
+std::string one_line(const std::string& text)
+{
+    std::string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            line += (line.empty() ? "" : "; ") + text.substr(start, end - start);
+        start = end + 1;
+    }
+    return line;
+}
 
 // A spool file is checked whole before it goes to the driver, so that a damaged one
 // prints nothing at all.
@@ -149,12 +167,22 @@ int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
     report_progress("%s: printing on %s", job.name.c_str(), printer.Name().c_str());
     BFile spool(temporary.Path().c_str(), B_READ_ONLY);
     BMessage message;
-    std::unique_ptr<BMessage> reply(driver.TakeJob(&spool, printer.Node(), &message));
-    if (reply == nullptr || reply->what != kJobSucceeded) {
-        report_error("%s: printing on \"%s\" failed", job.name.c_str(), printer.Name().c_str());
-        return 1;
+    std::unique_ptr<BMessage> reply;
+    std::string alerts;
+    {
+        // The alerts the driver shows while printing answer themselves onto standard
+        // error; a failed job's alerts are its reason.
+        StandardErrorRedirect capture;
+        reply.reset(driver.TakeJob(&spool, printer.Node(), &message));
+        alerts = capture.Release();
     }
-    return 0;
+    if (reply != nullptr && reply->what == kJobSucceeded) {
+        fputs(alerts.c_str(), stderr);
+        return 0;
+    }
+    report_error("%s: printing on \"%s\" failed: %s", job.name.c_str(), printer.Name().c_str(),
+                 alerts.empty() ? "the driver gives no reason" : one_line(alerts).c_str());
+    return 1;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ bool is_finite(const BRect& rect)
 
 bool SpoolFile::HasSpoolHeader(std::span<const uint8> bytes)
 {
-    return bytes.size() >= kHeaderSize + 4 && memcmp(bytes.data(), kSpoolMagic, 4) == 0;
+    return bytes.size() >= kHeaderSize && memcmp(bytes.data(), kSpoolMagic, 4) == 0;
 }
 
 SpoolFile::SpoolFile(BPositionIO* stream) : fStream(stream) {}

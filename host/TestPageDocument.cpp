@@ -138,11 +138,14 @@ float TestPageDocument::DrawFonts(BView* view, float top)
         const char* label;
         const BFont* font;
         float size;
+        const char* text;
     };
     const Line lines[] = {
-        {"Plain", be_plain_font, 12},    {"Bold", be_bold_font, 12},
-        {"Fixed", be_fixed_font, 12},    {"Plain 8", be_plain_font, 8},
-        {"Plain 18", be_plain_font, 18},
+        {"Plain", be_plain_font, 12, sample},
+        {"Bold", be_bold_font, 12, sample},
+        {"Fixed", be_fixed_font, 12, sample},
+        {"Plain 8", be_plain_font, 8, sample},
+        {"Plain 18", be_plain_font, 18, "Sphinx of black quartz, judge my vow"},
     };
     float left = fArea.left + 10;
     float baseline = top;
@@ -151,7 +154,7 @@ float TestPageDocument::DrawFonts(BView* view, float top)
         set_font(view, be_plain_font, 9);
         view->DrawString(line.label, BPoint(left, baseline));
         set_font(view, line.font, line.size);
-        view->DrawString(sample, BPoint(left + 60, baseline));
+        view->DrawString(line.text, BPoint(left + 60, baseline));
     }
     return baseline + 6;
 }

@@ -139,9 +139,18 @@ int main(int argc, char** argv)
 {
     CLI::App app{"stipple: prints to Canon BJC printers through the BJC print driver add-on"};
     app.require_subcommand(1);
+    // Every error is one line.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string("stipple: ") + error.what() + " (see --help)\n";
+    });
     Commands commands;
     add_printer_commands(app, commands);
     add_print_commands(app, commands);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help asked for is no error; a wrong command line exits with 2.
+        return app.exit(error) == 0 ? 0 : 2;
+    }
     return commands.run();
 }

@@ -100,7 +100,7 @@ TEST(CommandStreamDecoder, ListsEveryCommandWithItsParameters)
         "27 ESC ( d 2 resolution 360 dpi",
         "34 ESC ( b 1 data 01",
         "40 CR 0 ",
-        "41 ESC ( e 2 advance 1 rows",
+        "41 ESC ( e 2 advance 1 row",
         "48 ESC ( A 4 plane K, compressed 3, unpacked 2",
         "57 CR 0 ",
         "58 ESC ( e 2 advance 2 rows",

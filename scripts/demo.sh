@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The main job, on a fresh Debian 12 clone: installs what Stipple needs, builds it, makes a
+# printer "demo" (a Canon BJC-600 printing through the File transport into out/demo.bj) in a
+# user root inside the clone, prints the built-in test page on it, and decodes the printer's
+# command stream back into out/demo.png.
+#
+#   scripts/demo.sh            the demo
+#   scripts/demo.sh --images   also renews the README's pictures in docs/images
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+images=false
+case ${1:-} in
+--images) images=true ;;
+"") ;;
+*) echo "usage: scripts/demo.sh [--images]" >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh
+
+echo "demo: building stipple, the driver and its transports in build/demo" >&2
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/demo --target stipple
+
+# Everything the demo makes stays in out/: the printer's settings too. The system root is
+# the one the build tree stages, which stipple finds from where it lies.
+export STIPPLE_HOME=$root/out/home
+export STIPPLE_DISPLAY=headless
+unset STIPPLE_SYSTEM_ROOT
+stipple=$root/build/demo/bin/stipple
+mkdir -p out
+
+if [[ -d $STIPPLE_HOME/settings/printers/demo ]]; then
+    "$stipple" remove-printer demo
+fi
+screenshot=()
+if $images; then
+    mkdir -p docs/images
+    screenshot=(--screenshot docs/images/printer-setup.png)
+fi
+"$stipple" add-printer demo --model BJC-600 --transport File --address out/demo.bj \
+    "${screenshot[@]}"
+"$stipple" printers
+"$stipple" testpage demo
+"$stipple" decode out/demo.bj -o out/demo.png
+if $images; then
+    cp out/demo.png docs/images/testpage.png
+fi
+
+echo
+echo "The printer's command stream:  $root/out/demo.bj"
+echo "Its test page, decoded:        $root/out/demo.png"
+echo "(stipple decode --list out/demo.bj lists every command of the stream.)"

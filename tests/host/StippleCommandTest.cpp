@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The dots of a 1-bit or colour PNG: true where a pixel is black.
+struct Dots {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> black;
+
+    bool At(int x, int y) const
+    {
+        return x < width && y < height && black[size_t(y) * size_t(width) + size_t(x)];
+    }
+    size_t Count() const { return size_t(std::count(black.begin(), black.end(), true)); }
+};
+
+Dots read_dots(const fs::path& path)
+{
+    Dots dots;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        dots.width = cairo_image_surface_get_width(image);
+        dots.height = cairo_image_surface_get_height(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < dots.height; y++) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+            for (int x = 0; x < dots.width; x++)
+                dots.black.push_back((row[x] & 0xFFFFFF) == 0);
+        }
+    }
+    cairo_surface_destroy(image);
+    return dots;
+}
+
+// The pixels where the two differ, over the area of both; a page without dots in its last
+// columns decodes narrower than it was drawn.
+size_t count_differences(const Dots& a, const Dots& b)
+{
+    size_t differences = 0;
+    for (int y = 0; y < std::max(a.height, b.height); y++) {
+        for (int x = 0; x < std::max(a.width, b.width); x++)
+            differences += a.At(x, y) != b.At(x, y);
+    }
+    return differences;
+}
+
+// Runs the built command with a user root of its own, the build tree's system root and the
+// headless display.
+class StippleCommandTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/stipple-host-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        fDirectory = pattern;
+        fs::create_directories(Home());
+    }
+
+    void TearDown() override { fs::remove_all(fDirectory); }
+
+    fs::path Home() const { return fDirectory / "home"; }
+    fs::path File(const char* name) const { return fDirectory / name; }
+    fs::path PrinterPath(const char* name) const { return Home() / "settings/printers" / name; }
+
+    Result Run(std::vector<std::string> arguments, const std::string& input = "")
+    {
+        fs::path out = fDirectory / "stdout";
+        fs::path err = fDirectory / "stderr";
+        fs::path in = fDirectory / "stdin";
+        write_file(in, input);
+        std::vector<std::string> environment = {
+            "STIPPLE_HOME=" + Home().string(),
+            "STIPPLE_SYSTEM_ROOT=" STIPPLE_BUILD_DIR "/lib/stipple",
+            "STIPPLE_DISPLAY=headless",
+            "PATH=/usr/bin:/bin",
+        };
+        for (char** variable = environ; *variable != nullptr; variable++) {
+            if (strncmp(*variable, "ASAN_OPTIONS=", 13) == 0 ||
+                strncmp(*variable, "UBSAN_OPTIONS=", 14) == 0)
+                environment.push_back(*variable);
+        }
+        arguments.insert(arguments.begin(), STIPPLE_BUILD_DIR "/bin/stipple");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addchdir_np(&actions, fDirectory.c_str());
+        pid_t pid;
+        Result result;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = read_file(out);
+        result.err = read_file(err);
+        return result;
+    }
+
+    // A printer of a BJC model that prints into out.bj.
+    void AddPrinter(const char* name = "desk")
+    {
+        Result added = Run({"add-printer", name, "--model", "BJC-600", "--transport", "File",
+                            "--address", "out.bj"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+
+    fs::path fDirectory;
+};
+
+void write_pdf(const fs::path& path)
+{
+    // Two inches square: small enough to render fast, with edges that show any shift.
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 144, 144);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 10, 10, 60, 30);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_arc(cr, 100, 100, 30, 0, 6.3);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 10, 130);
+    cairo_set_font_size(cr, 14);
+    cairo_show_text(cr, "Stipple");
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+void write_png(const fs::path& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 24, 16);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, 24, 0);
+    cairo_pattern_add_color_stop_rgb(ramp, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgb(ramp, 1, 1, 0.8, 0.6);
+    cairo_set_source(cr, ramp);
+    cairo_paint(cr);
+    cairo_pattern_destroy(ramp);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+TEST_F(StippleCommandTest, PrintsWhatThePreviewShows)
+{
+    AddPrinter();
+    write_pdf(File("doc.pdf"));
+    write_png(File("ramp.png"));
+    write_file(File("notes.txt"), "Stipple\n\tprints text\fon two pages\n");
+    Result spooled = Run({"spool", "notes.txt", "-o", "job.spool"});
+    ASSERT_EQ(spooled.exitCode, 0) << spooled.err;
+
+    for (const char* input : {"doc.pdf", "ramp.png", "notes.txt", "job.spool"}) {
+        SCOPED_TRACE(input);
+        fs::remove(File("out.bj"));
+        Result printed = Run({"print", "desk", input});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        Result decoded = Run({"decode", "out.bj", "-o", "printed-%d.png"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        Result previewed = Run({"preview", input, "-o", "preview-%d.png", "--stage", "dots"});
+        ASSERT_EQ(previewed.exitCode, 0) << previewed.err;
+
+        int pages = std::string(input) == "doc.pdf" || std::string(input) == "ramp.png" ? 1 : 2;
+        for (int page = 1; page <= pages; page++) {
+            std::string suffix = "-" + std::to_string(page) + ".png";
+            Dots printedDots = read_dots(File(("printed" + suffix).c_str()));
+            Dots previewDots = read_dots(File(("preview" + suffix).c_str()));
+            EXPECT_GT(printedDots.Count(), 100u) << "page " << page;
+            EXPECT_EQ(count_differences(printedDots, previewDots), 0u) << "page " << page;
+        }
+        EXPECT_FALSE(fs::exists(File(("printed-" + std::to_string(pages + 1) + ".png").c_str())));
+    }
+}
+
+size_t count_lines(const std::string& text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
+{
+    AddPrinter();
+    write_file(File("picture.gif"), std::string("GIF89a\x01\0\x01\0\x80\0\0", 13));
+    write_file(File("broken.pdf"), "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >>\n");
+    write_file(File("empty.txt"), "");
+    write_file(File("broken.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20));
+    write_file(File("huge.png"),
+               std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\0\0\0\x7f\0\0\0\x08\x02\0\0\0", 29));
+    write_file(File("broken.jpg"), std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
+    write_file(File("broken.spool"), "Spol" + std::string(40, '\x07'));
+    fs::create_directory(File("folder"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no supported type", {"print", "desk", "picture.gif"}, "not a PDF"},
+        {"a missing file", {"print", "desk", "missing.pdf"}, "missing.pdf: No such file"},
+        {"a directory", {"print", "desk", "folder"}, "folder: is a directory"},
+        {"a damaged PDF", {"print", "desk", "broken.pdf"}, "broken.pdf: not a readable PDF"},
+        {"an empty file", {"print", "desk", "empty.txt"}, "empty.txt: the file is empty"},
+        {"a damaged PNG", {"print", "desk", "broken.png"}, "broken.png: a damaged PNG"},
+        {"a PNG too large", {"print", "desk", "huge.png"}, "huge.png: the image is too large"},
+        {"a damaged JPEG", {"print", "desk", "broken.jpg"}, "broken.jpg: a damaged JPEG"},
+        {"a damaged spool file", {"print", "desk", "broken.spool"}, "a damaged spool file"},
+        {"a good file after a bad one", {"print", "desk", "picture.gif", "ramp.png"}, "not a PDF"},
+        {"a printer that does not exist",
+         {"print", "attic", "picture.gif"},
+         "there is no printer called \"attic\""},
+        {"a printer name that is a path",
+         {"print", "../desk", "picture.gif"},
+         "a printer name cannot hold a '/'"},
+        {"negative copies", {"print", "desk", "ramp.png", "--copies", "-1"}, "copies"},
+    };
+    write_png(File("ramp.png"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result result = Run(c.arguments);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(count_lines(result.err), 1u) << result.err;
+        EXPECT_FALSE(fs::exists(File("out.bj")));
+    }
+    // No spool file is left behind in the printer's directory either.
+    for (const auto& entry : fs::directory_iterator(PrinterPath("desk")))
+        EXPECT_EQ(entry.path().filename().string().rfind("job-", 0), std::string::npos);
+}
+
+TEST_F(StippleCommandTest, AddPrinterThatFailsLeavesNoPrinterBehind)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an unknown model",
+         {"add-printer", "desk", "--model", "BJC-9999"},
+         "there is no printer model \"BJC-9999\"; the models are: "},
+        {"no model on the headless display",
+         {"add-printer", "desk"},
+         "choose the printer's model with --model; the models are: "},
+        {"a file address in no directory",
+         {"add-printer", "desk", "--model", "BJC-600", "--address", "nowhere/out.bj"},
+         "there is no directory"},
+        {"a device outside /dev",
+         {"add-printer", "desk", "--model", "BJC-600", "--transport", "Device", "--address",
+          "/etc/passwd"},
+         "a device address is a path under /dev"},
+        {"a network address with a bad port",
+         {"add-printer", "desk", "--model", "BJC-600", "--transport", "Network", "--address",
+          "printer:99999"},
+         "a network address is"},
+        {"a network printer without an address",
+         {"add-printer", "desk", "--model", "BJC-600", "--transport", "Network"},
+         "needs an address"},
+        {"a name that is a path",
+         {"add-printer", "..", "--model", "BJC-600"},
+         "a printer cannot be called \"..\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(PrinterPath("desk")));
+    }
+    // The known models are listed, the BJC ones among them.
+    Result unknown = Run({"add-printer", "desk", "--model", "BJC-9999"});
+    EXPECT_NE(unknown.err.find("BJC-600"), std::string::npos) << unknown.err;
+}
+
+TEST_F(StippleCommandTest, ManagesPrintersAndTheirSettings)
+{
+    AddPrinter("desk");
+    Result network = Run({"add-printer", "office", "--model", "BJC-4300", "--transport", "Network",
+                          "--address", "printer.local:9100"});
+    ASSERT_EQ(network.exitCode, 0) << network.err;
+    Result again = Run({"add-printer", "desk", "--model", "BJC-600"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("exists already"), std::string::npos);
+
+    Result listed = Run({"printers"});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, "NAME    MODEL     TRANSPORT  ADDRESS\n"
+                          "desk    BJC-600   File       " +
+                              File("out.bj").string() +
+                              "\n"
+                              "office  BJC-4300  Network    printer.local:9100\n");
+    EXPECT_EQ(fs::status(PrinterPath("desk")).permissions(), fs::perms::owner_all);
+
+    // Cancelled setup stores nothing; OK stores the driver's settings.
+    EXPECT_EQ(Run({"page-setup", "desk", "--answer", "cancel"}).exitCode, 1);
+    EXPECT_FALSE(fs::exists(PrinterPath("desk") / "page_settings"));
+    EXPECT_EQ(Run({"page-setup", "desk", "--answer", "ok"}).exitCode, 0);
+    EXPECT_EQ(Run({"job-setup", "desk"}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(PrinterPath("desk") / "page_settings"));
+    EXPECT_TRUE(fs::exists(PrinterPath("desk") / "job_settings"));
+
+    EXPECT_EQ(Run({"remove-printer", "desk"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(PrinterPath("desk")));
+    Result gone = Run({"remove-printer", "desk"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_NE(gone.err.find("there is no printer called \"desk\""), std::string::npos);
+    EXPECT_EQ(Run({"printers"}).out, "NAME    MODEL     TRANSPORT  ADDRESS\n"
+                                     "office  BJC-4300  Network    printer.local:9100\n");
+}
+
+TEST_F(StippleCommandTest, CopiesAndStandardInput)
+{
+    AddPrinter();
+    Result printed = Run({"print", "desk", "-", "--copies", "2"}, "from standard input\n");
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    Result decoded = Run({"decode", "out.bj"});
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_EQ(count_lines(decoded.out), 2u) << decoded.out;
+}
+
+TEST_F(StippleCommandTest, DecodeKeepsThePagesBeforeABreak)
+{
+    // One page with a dot at its top left, then a raster line cut short.
+    const std::string page(
+        "\x1b(b\x01\x00\x01\r\x1b(A\x03\x00K\x00\x80\r\x1b(e\x02\x00\x00\x01\x0c", 24);
+    write_file(File("cut.bj"), page + std::string("\x1b(A\x09\x00K\x00", 7));
+    Result result = Run({"decode", "cut.bj", "-o", "cut.png"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "stipple: cut.bj: broken at offset 24: ESC ( A is cut short: it "
+                          "announces 9 data bytes, 2 remain (1 page decoded before it)\n");
+    Dots dots = read_dots(File("cut.png"));
+    EXPECT_EQ(dots.width, 8);
+    EXPECT_EQ(dots.height, 1);
+    EXPECT_TRUE(dots.At(0, 0));
+    EXPECT_EQ(dots.Count(), 1u);
+}
+
+} // namespace
