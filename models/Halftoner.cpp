@@ -44,6 +44,50 @@ static_assert(kWhiteGray > 127 && kWhiteGray - 255 > -4);
 
 constexpr uint32 kColourBytes = 0x00FFFFFF;
 
+// Gray pixels (blue = green = red), all that text and gray images hold, take their level
+// from a table computed with the same arithmetic.
+struct GrayLevels {
+    int16 level[256];
+    constexpr GrayLevels() : level()
+    {
+        for (int v = 0; v < 256; ++v)
+            level[v] = int16(Gray(v, v, v));
+    }
+};
+constexpr GrayLevels kGrayLevels;
+
+// What a pixel does with t, its gray level plus the error carried to it: white or not,
+// and the shares of its error, each truncated toward zero. The shares an error of at most
+// 127 sends from the row above add up to at most 75 and those from the left to 46, so t
+// lies within [-121, 376].
+struct Decision {
+    int8 white; // -1 for white, 0 for black
+    int8 quarter;
+    int8 eighth;
+    int8 sixteenth;
+};
+constexpr int32 kLowestT = -128;
+constexpr int32 kHighestT = 383;
+struct DecisionTable {
+    Decision entry[kHighestT - kLowestT + 1];
+    constexpr DecisionTable() : entry()
+    {
+        for (int32 t = kLowestT; t <= kHighestT; ++t) {
+            const int32 e = t > 127 ? t - 255 : t;
+            entry[t - kLowestT] = {int8(t > 127 ? -1 : 0), int8(e / 4), int8(e / 8), int8(e / 16)};
+        }
+    }
+};
+constexpr DecisionTable kDecisions;
+
+bool IsGray(const unsigned char* pixels, int32 count)
+{
+    bool gray = true;
+    for (int32 i = 0; i < count; ++i)
+        gray &= (pixels[4 * i] == pixels[4 * i + 1]) & (pixels[4 * i + 1] == pixels[4 * i + 2]);
+    return gray;
+}
+
 bool IsWhiteAndClear(const unsigned char* pixels, const int8* errors, int32 count)
 {
     uint32 all = kColourBytes;
@@ -131,20 +175,25 @@ void Halftoner::HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) con
     }
     // The gray level and the error from the row above, ahead of the chain.
     int32 level[kBlock];
-    for (int32 i = 0; i < count; ++i)
-        level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + current[i];
+    if (IsGray(pixels, count)) {
+        for (int32 i = 0; i < count; ++i)
+            level[i] = kGrayLevels.level[pixels[4 * i]] + current[i];
+    } else {
+        for (int32 i = 0; i < count; ++i)
+            level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + current[i];
+    }
+    const Decision* const decisions = kDecisions.entry - kLowestT;
     for (int32 i = 0; i < count; ++i) {
-        const int32 t = level[i] + right1;
-        const uint32 white = 0u - uint32(t > 127);
-        const int32 e = t - int32(white & 0xFF);
+        const Decision& decision = decisions[level[i] + right1];
+        const uint32 white = uint32(int32(decision.white));
         uint32 pixel;
         std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
         pixel = (pixel & ~kColourBytes) | (white & kColourBytes);
         std::memcpy(pixels + 4 * i, &pixel, sizeof(pixel));
 
-        const int32 quarter = e / 4;
-        const int32 eighth = e / 8;
-        const int32 sixteenth = e / 16;
+        const int32 quarter = decision.quarter;
+        const int32 eighth = decision.eighth;
+        const int32 sixteenth = decision.sixteenth;
         right1 = right2 + quarter;
         right2 = eighth;
         next[i - 2] = int8(below0 + sixteenth);
