@@ -119,6 +119,8 @@ protected:
                 strncmp(*variable, "UBSAN_OPTIONS=", 14) == 0)
                 environment.push_back(*variable);
         }
+        // A sanitizer build reports the leaks it was told to ignore; that is no error line.
+        environment.push_back("LSAN_OPTIONS=print_suppressions=0");
         arguments.insert(arguments.begin(), STIPPLE_BUILD_DIR "/bin/stipple");
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -172,10 +174,11 @@ void write_pdf(const fs::path& path)
     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
     cairo_arc(cr, 100, 100, 30, 0, 6.3);
     cairo_fill(cr);
+    cairo_set_line_width(cr, 0.5);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_move_to(cr, 10, 130);
-    cairo_set_font_size(cr, 14);
-    cairo_show_text(cr, "Stipple");
+    cairo_line_to(cr, 134, 60);
+    cairo_stroke(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
