@@ -117,7 +117,7 @@ X11Window::X11Window(X11Display* display, BWindow* window, const DisplayWindowSp
         Atom protocols[] = {fDisplay->DeleteWindowAtom()};
         XSetWMProtocols(x, fWindow, protocols, 1);
         fSurface = cairo_xlib_surface_create(x, fWindow, DefaultVisual(x, screen), width, height);
-        fDisplay->AddTarget(fWindow, X11Display::Target{window, width, height,
+        fDisplay->AddTarget(fWindow, X11Display::Target{window, fSurface, width, height,
                                                         (fFlags & B_NOT_CLOSABLE) == 0, false});
     });
     SetTitle(title.c_str());
@@ -415,6 +415,7 @@ void X11Display::HandleEvent(XEvent& event)
         if (configure.width != target->width || configure.height != target->height) {
             target->width = configure.width;
             target->height = configure.height;
+            cairo_xlib_surface_set_size(target->surface, configure.width, configure.height);
             BMessage message(B_WINDOW_RESIZED);
             message.AddFloat("width", configure.width - 1);
             message.AddFloat("height", configure.height - 1);

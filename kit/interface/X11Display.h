@@ -33,6 +33,7 @@ public:
     // Events for an X window go to its target, on the display's thread.
     struct Target {
         BWindow* window;
+        cairo_surface_t* surface;
         int width;
         int height;
         bool closable;

@@ -173,24 +173,43 @@ TEST_F(X11Test, TheWindowManagersCloseButtonAsksTheWindowToQuit)
     fWindow = nullptr;
 }
 
-TEST_F(X11Test, AResizeOnTheServerIsHeldWithinTheSizeLimits)
+// Resizes the X window as the window manager would and waits until the kit's window has
+// taken a size other than the one it had.
+BRect ResizeOnServer(Display* x, ::Window window, BWindow* kitWindow, int width, int height)
+{
+    kitWindow->Lock();
+    BRect before = kitWindow->Bounds();
+    kitWindow->Unlock();
+    XResizeWindow(x, window, width, height);
+    XFlush(x);
+    BRect bounds = before;
+    for (int attempt = 0; attempt < 200 && bounds == before; attempt++) {
+        snooze(10000);
+        kitWindow->Lock();
+        bounds = kitWindow->Bounds();
+        kitWindow->Unlock();
+    }
+    return bounds;
+}
+
+TEST_F(X11Test, AResizeOnTheServerRedrawsAndIsHeldWithinTheSizeLimits)
 {
     Open("Resize me");
     ASSERT_TRUE(fWindow->Lock());
     fWindow->SetSizeLimits(150, 250, 80, 120);
     fWindow->Unlock();
-    XResizeWindow(fX, fXWindow, 400, 90);
-    XFlush(fX);
-    BRect bounds;
-    for (int attempt = 0; attempt < 200; attempt++) {
-        ASSERT_TRUE(fWindow->Lock());
-        bounds = fWindow->Bounds();
-        fWindow->Unlock();
-        if (bounds.Width() != 200)
-            break;
-        snooze(10000);
-    }
-    EXPECT_EQ(bounds, BRect(0, 0, 250, 89));
+
+    EXPECT_EQ(ResizeOnServer(fX, fXWindow, fWindow, 231, 111), BRect(0, 0, 230, 110));
+    std::string path = (std::filesystem::path(::testing::TempDir()) / "x11_resized.png").string();
+    ASSERT_EQ(Automation::WriteScreenshot("Resize me", path.c_str()), B_OK);
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(image), 231);
+    EXPECT_EQ(cairo_image_surface_get_height(image), 111);
+    EXPECT_EQ(PixelAt(image, 220, 30), 0xd8d8d8u) << "the new area is drawn";
+    cairo_surface_destroy(image);
+
+    EXPECT_EQ(ResizeOnServer(fX, fXWindow, fWindow, 400, 90), BRect(0, 0, 250, 89));
     XWindowAttributes attributes = {};
     for (int attempt = 0; attempt < 200; attempt++) {
         XGetWindowAttributes(fX, fXWindow, &attributes);
