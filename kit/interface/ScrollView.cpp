@@ -6,8 +6,7 @@
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
                          bool horizontal, bool vertical, border_style border)
-    : BView(FrameAround(target, horizontal, vertical, border), name, resizingMode,
-            flags | B_WILL_DRAW | B_FRAME_EVENTS),
+    : BView(FrameAround(target, horizontal, vertical, border), name, resizingMode, flags),
       fTarget(target), fBorder(border)
 {
     SetViewColor(Theme::kPanel);
