@@ -20,7 +20,9 @@ constexpr int32 kBlock = 8;
 constexpr int32 kBandRows = 8;
 // Steps of a band between two reports of its progress.
 constexpr int32 kStepsPerReport = 4;
-constexpr int kSpinsBeforeYield = 256;
+// A band waits on the band above by spinning a while, then asleep, so that a core taken by
+// another process does not leave the others spinning.
+constexpr int kSpinsBeforeSleep = 2048;
 constexpr int kMaxThreads = 64;
 constexpr size_t kCacheLine = 64;
 constexpr int32 kCellsPerLine = int32(kCacheLine / sizeof(int8));
@@ -310,6 +312,7 @@ private:
         const int32 columns = fHalftoner.fColumns;
         Slot& mine = SlotOf(band);
         mine.progress.store(Progress(band, 0), std::memory_order_release);
+        mine.progress.notify_all();
         // Past the last column once the band above is done; the first band waits on nothing.
         int32 open = band == 0 ? columns + 1 : 0;
         const int8* const above = fHalftoner.ErrorRow(band * kBandRows);
@@ -325,6 +328,7 @@ private:
         };
         auto report = [&](int32 done) {
             mine.progress.store(Progress(band, done), std::memory_order_release);
+            mine.progress.notify_all();
         };
         fHalftoner.HalftoneBand(band, waitForAbove, report);
     }
@@ -342,10 +346,10 @@ private:
                 if (done >= needed || done == fHalftoner.fColumns)
                     return done == fHalftoner.fColumns ? done + 1 : done;
             }
-            if (spins < kSpinsBeforeYield)
+            if (spins < kSpinsBeforeSleep)
                 Pause();
             else
-                std::this_thread::yield();
+                slot.progress.wait(progress, std::memory_order_acquire);
         }
     }
 
