@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 // Every error is one line on standard error, "stipple: " and the text.
 [[gnu::format(printf, 1, 2)]] void report_error(const char* format, ...);
 
-// Progress goes to standard error, and only when it is a terminal.
+// Progress goes to standard error, and only when it is a terminal. It reaches the terminal
+// even while standard error is taken over to catch what the driver writes there.
 [[gnu::format(printf, 1, 2)]] void report_progress(const char* format, ...);
+bool progress_is_shown();

@@ -21,6 +21,7 @@
 #include "JobSpooler.h"
 #include "PrinterDirectory.h"
 #include "PrinterHooks.h"
+#include "ProgressSpoolFile.h"
 #include "SpoolFile.h"
 #include "StandardErrorRedirect.h"
 #include "TestPageDocument.h"
@@ -164,8 +165,7 @@ int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
         report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
         return 1;
     }
-    report_progress("%s: printing on %s", job.name.c_str(), printer.Name().c_str());
-    BFile spool(temporary.Path().c_str(), B_READ_ONLY);
+    ProgressSpoolFile spool(temporary.Path().c_str(), job.name);
     BMessage message;
     std::unique_ptr<BMessage> reply;
     std::string alerts;

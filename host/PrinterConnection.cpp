@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PrinterDirectory.h"
+
 namespace
 {
 
@@ -110,7 +112,7 @@ bool PrinterConnection::Make(const std::string& transport, const std::string& ad
 {
     std::string value = address;
     if (value.empty() && transport == "File")
-        value = printerPath + "/output.bj";
+        value = printerPath + "/" + PrinterDirectory::kDefaultOutput;
     else if (value.empty() && transport == "Device")
         value = "/dev/usb/lp0";
     if (value.empty()) {

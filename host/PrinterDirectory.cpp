@@ -110,15 +110,31 @@ status_t PrinterDirectory::Open()
 status_t PrinterDirectory::Remove()
 {
     fNode.Unset();
-    for (Settings which : {Settings::Page, Settings::Job}) {
-        for (const std::string& path : {SettingsPath(which), SettingsPath(which) + ".new"}) {
-            if (unlink(path.c_str()) != 0 && errno != ENOENT)
-                return status_from_errno(errno);
-        }
-    }
-    if (rmdir(fPath.c_str()) != 0)
+    DIR* directory = opendir(fPath.c_str());
+    if (directory == nullptr)
         return status_from_errno(errno);
-    return B_OK;
+    status_t status = B_OK;
+    while (dirent* entry = readdir(directory)) {
+        if (!IsHostFile(entry->d_name))
+            continue;
+        if (unlinkat(dirfd(directory), entry->d_name, 0) != 0 && status == B_OK)
+            status = status_from_errno(errno);
+    }
+    closedir(directory);
+    if (status == B_OK && rmdir(fPath.c_str()) != 0)
+        status = status_from_errno(errno);
+    return status;
+}
+
+bool PrinterDirectory::IsHostFile(const std::string& name)
+{
+    for (Settings which : {Settings::Page, Settings::Job}) {
+        std::string settings = settings_file_name(which);
+        if (name == settings || name == settings + ".new")
+            return true;
+    }
+    // Spool files of jobs cut short, and the default output of the File transport.
+    return (name.rfind("job-", 0) == 0 && name.size() == 10) || name == kDefaultOutput;
 }
 
 status_t PrinterDirectory::WriteAttribute(const char* attribute, const std::string& value)

@@ -17,6 +17,9 @@ class PrinterDirectory
 public:
     enum class Settings { Page, Job };
 
+    // Where the File transport writes when no address was given.
+    static constexpr const char* kDefaultOutput = "output.bj";
+
     // A name is one path component: not empty, not "." or "..", no '/', no control
     // character, at most 255 bytes. The reason is left in *reason when it is not.
     static bool IsValidName(const std::string& name, std::string* reason);
@@ -32,8 +35,8 @@ public:
     status_t Create();
     // B_ENTRY_NOT_FOUND when there is no such printer.
     status_t Open();
-    // Removes the settings files this class writes and the directory itself; a directory
-    // that holds anything else is left as it is (B_DIRECTORY_NOT_EMPTY).
+    // Removes the files the host keeps there and the directory itself; a directory that
+    // holds anything else is left as it is (B_DIRECTORY_NOT_EMPTY).
     status_t Remove();
 
     const std::string& Name() const { return fName; }
@@ -50,6 +53,7 @@ public:
     status_t WriteSettings(Settings which, const BMessage& settings);
 
 private:
+    static bool IsHostFile(const std::string& name);
     std::string SettingsPath(Settings which) const;
 
     std::string fName;

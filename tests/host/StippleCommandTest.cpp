@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,16 +199,48 @@ void write_png(const fs::path& path)
     cairo_surface_destroy(surface);
 }
 
+void write_jpeg(const fs::path& path)
+{
+    constexpr int kWidth = 32;
+    constexpr int kHeight = 20;
+    FILE* file = fopen(path.c_str(), "wb");
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = kWidth;
+    info.image_height = kHeight;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    unsigned char row[kWidth * 3];
+    for (int y = 0; y < kHeight; y++) {
+        for (int x = 0; x < kWidth; x++) {
+            row[x * 3] = static_cast<unsigned char>(x * 8);
+            row[x * 3 + 1] = static_cast<unsigned char>(y * 12);
+            row[x * 3 + 2] = 60;
+        }
+        JSAMPROW rows[] = {row};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    fclose(file);
+}
+
 TEST_F(StippleCommandTest, PrintsWhatThePreviewShows)
 {
     AddPrinter();
     write_pdf(File("doc.pdf"));
     write_png(File("ramp.png"));
+    write_jpeg(File("photo.jpg"));
     write_file(File("notes.txt"), "Stipple\n\tprints text\fon two pages\n");
     Result spooled = Run({"spool", "notes.txt", "-o", "job.spool"});
     ASSERT_EQ(spooled.exitCode, 0) << spooled.err;
 
-    for (const char* input : {"doc.pdf", "ramp.png", "notes.txt", "job.spool"}) {
+    for (std::string input : {"doc.pdf", "ramp.png", "photo.jpg", "notes.txt", "job.spool"}) {
         SCOPED_TRACE(input);
         fs::remove(File("out.bj"));
         Result printed = Run({"print", "desk", input});
@@ -217,7 +250,7 @@ TEST_F(StippleCommandTest, PrintsWhatThePreviewShows)
         Result previewed = Run({"preview", input, "-o", "preview-%d.png", "--stage", "dots"});
         ASSERT_EQ(previewed.exitCode, 0) << previewed.err;
 
-        int pages = std::string(input) == "doc.pdf" || std::string(input) == "ramp.png" ? 1 : 2;
+        int pages = input == "notes.txt" || input == "job.spool" ? 2 : 1;
         for (int page = 1; page <= pages; page++) {
             std::string suffix = "-" + std::to_string(page) + ".png";
             Dots printedDots = read_dots(File(("printed" + suffix).c_str()));
@@ -362,6 +395,27 @@ TEST_F(StippleCommandTest, ManagesPrintersAndTheirSettings)
     EXPECT_NE(gone.err.find("there is no printer called \"desk\""), std::string::npos);
     EXPECT_EQ(Run({"printers"}).out, "NAME    MODEL     TRANSPORT  ADDRESS\n"
                                      "office  BJC-4300  Network    printer.local:9100\n");
+}
+
+TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
+{
+    fs::create_directory(File("gone"));
+    Result added = Run({"add-printer", "desk", "--model", "BJC-600", "--address", "gone/out.bj"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    fs::remove(File("gone"));
+    Result old = Run({"add-printer", "old", "--model", "BJ-130e", "--address", "old.bj"});
+    ASSERT_EQ(old.exitCode, 0) << old.err;
+    write_file(File("notes.txt"), "text\n");
+
+    Result noTransport = Run({"print", "desk", "notes.txt"});
+    EXPECT_EQ(noTransport.exitCode, 1);
+    EXPECT_EQ(noTransport.err, "stipple: notes.txt: printing on \"desk\" failed: Uh oh!: "
+                               "Couldn't open transport.\n");
+    // The BJ-130e class cannot print, and says nothing about it.
+    Result cannotPrint = Run({"print", "old", "notes.txt"});
+    EXPECT_EQ(cannotPrint.exitCode, 1);
+    EXPECT_EQ(cannotPrint.err, "stipple: notes.txt: printing on \"old\" failed: the driver "
+                               "gives no reason\n");
 }
 
 TEST_F(StippleCommandTest, CopiesAndStandardInput)

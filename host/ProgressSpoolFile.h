@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <File.h>
+
+// The spool file as the driver reads it, telling the user which page the driver has come
+// to: the driver reads the page records in order and goes back to the first one for every
+// further copy.
+class ProgressSpoolFile : public BFile
+{
+public:
+    ProgressSpoolFile(const char* path, std::string jobName);
+
+    ssize_t Read(void* buffer, size_t size) override;
+
+private:
+    // Where each page record starts, from the sizes the records give; empty when the file
+    // cannot be read that way.
+    void FindPages();
+
+    std::string fJobName;
+    std::vector<off_t> fPageStarts;
+    size_t fNextPage = 0;
+    int32 fCopy = 1;
+    off_t fLastPosition = 0;
+};
