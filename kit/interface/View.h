@@ -21,8 +21,13 @@ struct font_height;
 // A rectangle of a window (or of an off-screen bitmap) that draws itself and takes input.
 // Drawing follows these rules wherever the view is attached: an inclusive rectangle
 // (l, t, r, b) covers the area from (l, t) to (r + 1, b + 1) in view units, then the view's
-// scale applies; lines and outlines are centred on the pixel centres of the units they join.
-// While a picture is being recorded (BeginPicture), drawing calls are recorded instead.
+// scale applies, so neighbouring rectangles abut at every scale; lines, outlines and the
+// paths of polygons, Béziers and shapes run through the centres of the units they join, so
+// a one-unit pen at scale 5 is five pixels wide. Text stands on the baseline at the pen.
+// Patterns repeat every 8 device pixels. A view attached to a bitmap draws at once into
+// its memory, without anti-aliasing and with exact colours; in an on-screen window a call
+// made outside Draw asks the window to draw the view again. While a picture is being
+// recorded (BeginPicture), drawing calls are recorded instead.
 class BView : public BHandler
 {
 public:
@@ -139,6 +144,9 @@ public:
     void DrawString(const char* string);
     void DrawString(const char* string, int32 length);
     void DrawString(const char* string, BPoint where);
+    // Nearest-neighbour: source pixels (inclusive) onto destination units, so a bitmap of
+    // 360 dpi pixels drawn into 1/72 inch units at scale 5 is copied pixel for pixel. Only
+    // the part of the source inside the bitmap is drawn.
     void DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination);
     void DrawBitmap(const BBitmap* bitmap, BRect destination);
     void DrawBitmap(const BBitmap* bitmap, BPoint where);
