@@ -1,5 +1,7 @@
 #include "AddPrinterCommand.h"
 
+#include <algorithm>
+
 #include <Automation.h>
 
 #include "DriverAddOn.h"
@@ -11,8 +13,10 @@
 namespace
 {
 
-std::string join(const std::vector<std::string>& items)
+// The models sorted, as a reader looks for one; the window shows them in directory order.
+std::string join(std::vector<std::string> items)
 {
+    std::sort(items.begin(), items.end());
     std::string text;
     for (const std::string& item : items)
         text += (text.empty() ? "" : ", ") + item;

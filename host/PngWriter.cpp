@@ -19,7 +19,7 @@ constexpr size_t kOutputChunk = 64 * 1024;
 
 PngWriter::PngWriter(const std::string& path, int32 width, int32 height, Kind kind,
                      int32 dotsPerInch)
-    : fPath(path), fWidth(width), fHeight(height), fKind(kind)
+    : fPath(path), fHeight(height), fKind(kind)
 {
     if (width <= 0 || height <= 0) {
         fStatus = B_BAD_VALUE;

@@ -35,7 +35,6 @@ private:
     FILE* fFile = nullptr;
     z_stream fZip{};
     bool fZipOpen = false;
-    int32 fWidth;
     int32 fHeight;
     int32 fRowsWritten = 0;
     Kind fKind;

@@ -137,7 +137,8 @@ void add_print_commands(CLI::App& app, Commands& c)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"stipple: prints to Canon BJC printers through the BJC print driver add-on"};
+    CLI::App app{"stipple: prints to Canon BJC printers through the BJC print driver add-on",
+                 "stipple"};
     app.require_subcommand(1);
     // Every error is one line.
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
