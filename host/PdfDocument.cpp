@@ -96,6 +96,13 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, kScale, kScale);
+    // Crisp edges, as the kit draws everything else: a gray edge pixel only frays after
+    // halftoning.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_t* fontOptions = cairo_font_options_create();
+    cairo_font_options_set_antialias(fontOptions, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, fontOptions);
+    cairo_font_options_destroy(fontOptions);
     PopplerPage* page = poppler_document_get_page(fDocument, index);
     if (page != nullptr) {
         StandardErrorRedirect quiet;
