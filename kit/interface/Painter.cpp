@@ -241,10 +241,7 @@ Painter::Painter(cairo_t* cr, BPoint viewOffset, BRect visible,
     // space, where nothing a picture says can put it into an error state.
     cairo_get_matrix(fCr, &fMatrix);
     cairo_identity_matrix(fCr);
-    DevicePath area(fCr, fMatrix);
-    area.Rectangle(visible.left, visible.top, double(visible.right) + 1,
-                   double(visible.bottom) + 1);
-    cairo_clip(fCr);
+    ClipToPixelsTouched(visible);
 
     cairo_matrix_translate(&fMatrix, viewOffset.x, viewOffset.y);
     for (const ViewState& level : levels) {
@@ -269,6 +266,23 @@ Painter::Painter(cairo_t* cr, BPoint viewOffset, BRect visible,
 Painter::~Painter()
 {
     cairo_restore(fCr);
+}
+
+void Painter::ClipToPixelsTouched(BRect visible)
+{
+    // A view may draw on every pixel its frame reaches into: the last column of a bitmap
+    // whose bounds end within a pixel belongs to the view that fills those bounds.
+    double x0 = visible.left, y0 = visible.top;
+    double x1 = double(visible.right) + 1, y1 = double(visible.bottom) + 1;
+    cairo_matrix_transform_point(&fMatrix, &x0, &y0);
+    cairo_matrix_transform_point(&fMatrix, &x1, &y1);
+    double left = Bounded(std::floor(std::min(x0, x1)));
+    double right = Bounded(std::ceil(std::max(x0, x1)));
+    double top = Bounded(std::floor(std::min(y0, y1)));
+    double bottom = Bounded(std::ceil(std::max(y0, y1)));
+    cairo_new_path(fCr);
+    cairo_rectangle(fCr, left, top, right - left, bottom - top);
+    cairo_clip(fCr);
 }
 
 rgb_color Painter::Ink(rgb_color color) const

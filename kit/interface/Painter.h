@@ -56,6 +56,7 @@ public:
 private:
     // Sets the source for the pattern in device space; false when nothing would be drawn.
     bool SetSource(const pattern& p);
+    void ClipToPixelsTouched(BRect visible);
     double PenWidth() const;
     void StrokePath();
     void FillPath(cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING);

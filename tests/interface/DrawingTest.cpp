@@ -70,9 +70,12 @@ TEST_P(ScaleTest, StrokeRectCoversTheEdgeUnits)
 TEST_P(ScaleTest, FillingTheBoundsCoversTheBitmap)
 {
     float s = GetParam();
-    // As the page rasterizer does it: a view the size of the bitmap, drawing scaled.
-    BBitmap bitmap(BRect(0, 0, 37.4f, 21), B_RGB32, true);
-    BView* view = new BView(bitmap.Bounds(), "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    // As the page rasterizer does it: a view the size of the bitmap, drawing scaled. Scaled
+    // up, bounds that end within a pixel still cover it; at scale 1 a pixel belongs to the
+    // rectangle that holds its centre, so the bounds end on whole pixels there.
+    BRect frame = s > 1 ? BRect(0, 0, 37.4f, 21.2f) : BRect(0, 0, 37, 21);
+    BBitmap bitmap(frame, B_RGB32, true);
+    BView* view = new BView(frame, "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     bitmap.AddChild(view);
     view->SetScale(s);
     view->SetHighColor(10, 20, 30);
