@@ -12,8 +12,8 @@
 #include "BJCCommandWriter.h"
 #include "PackBits.h"
 #include "PageEncoder.h"
+#include "PageMemory.h"
 #include "PageRecord.h"
-#include "ParallelFill.h"
 #include "ScanLinePacker.h"
 
 namespace
@@ -187,6 +187,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
         return B_NO_MEMORY;
     // The page starts white. Filling the memory on all cores gives the same pixels as a
     // white FillRect through the view, in a fraction of the time.
+    AdviseHugePages(bitmap->Bits(), size_t(bitmap->BitsLength()));
     ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite,
                  PageEncoder::AvailableCores());
     status = DrawPictures(record, bitmap.get(), bounds, scale);

@@ -1,6 +1,9 @@
-#include "ParallelFill.h"
+#include "PageMemory.h"
+
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -12,8 +15,17 @@ namespace
 
 // Below this a thread costs more than it saves.
 constexpr size_t kMinBytesPerThread = size_t(1) << 20;
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 
 } // namespace
+
+void AdviseHugePages(void* data, size_t size)
+{
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 void ParallelFill(void* data, size_t size, unsigned char value, int threadCount)
 {
