@@ -418,6 +418,19 @@ TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
                                "gives no reason\n");
 }
 
+TEST_F(StippleCommandTest, PrintsTheTestPage)
+{
+    AddPrinter();
+    Result printed = Run({"testpage", "desk"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    Result decoded = Run({"decode", "out.bj", "-o", "testpage.png"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    // A letter page at 360 dpi, less the rows the driver leaves out.
+    Dots page = read_dots(File("testpage.png"));
+    EXPECT_EQ(page.height, 3959);
+    EXPECT_GT(page.Count(), size_t(page.width) * size_t(page.height) / 20);
+}
+
 TEST_F(StippleCommandTest, CopiesAndStandardInput)
 {
     AddPrinter();
