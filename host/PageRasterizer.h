@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include "SpoolFile.h"
@@ -18,7 +19,9 @@ class PageRasterizer
 public:
     static constexpr float kScale = 5;
 
-    // A page without pictures is a blank sheet of a single dot.
+    // The page bitmap's bounds; B_BAD_DATA for a page larger than any bitmap can be. A
+    // page without pictures is a blank sheet of a single dot.
+    static status_t PageBounds(const std::vector<SpoolFile::Picture>& pictures, BRect* bounds);
     static status_t Rasterize(const std::vector<SpoolFile::Picture>& pictures,
                               std::unique_ptr<BBitmap>* page);
 };

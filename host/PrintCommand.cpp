@@ -19,6 +19,7 @@
 #include "InputFile.h"
 #include "JobSettings.h"
 #include "JobSpooler.h"
+#include "PageRasterizer.h"
 #include "PrinterDirectory.h"
 #include "PrinterHooks.h"
 #include "ProgressSpoolFile.h"
@@ -66,7 +67,9 @@ bool check_spool_file(const InputFile& file, std::string* reason)
     }
     std::vector<SpoolFile::Picture> pictures;
     for (int32 page = 1; page <= spool.PageCount(); page++) {
-        if (spool.ReadPage(&pictures) != B_OK) {
+        BRect bounds;
+        if (spool.ReadPage(&pictures) != B_OK ||
+            PageRasterizer::PageBounds(pictures, &bounds) != B_OK) {
             *reason = "a damaged spool file: page " + std::to_string(page) + " cannot be read";
             return false;
         }
