@@ -71,6 +71,8 @@ int DecodeCommand::Run() const
         if (!list)
             printf("%s\n", line.c_str());
     }
+    if (pages.empty() && status == B_OK && !list)
+        printf("no pages\n");
     if (status != B_OK) {
         report_error("%s: broken at offset %zu: %s (%zu %s decoded before it)",
                      file.DisplayName().c_str(), decoder.ErrorOffset(), decoder.ErrorText().c_str(),
