@@ -117,7 +117,8 @@ protected:
         };
         for (char** variable = environ; *variable != nullptr; variable++) {
             if (strncmp(*variable, "ASAN_OPTIONS=", 13) == 0 ||
-                strncmp(*variable, "UBSAN_OPTIONS=", 14) == 0)
+                strncmp(*variable, "UBSAN_OPTIONS=", 14) == 0 ||
+                strncmp(*variable, "TSAN_OPTIONS=", 13) == 0)
                 environment.push_back(*variable);
         }
         // A sanitizer build reports the leaks it was told to ignore; that is no error line.
