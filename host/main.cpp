@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <functional>
 
 #include <CLI/CLI.hpp>
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"stipple: prints to Canon BJC printers through the BJC print driver add-on",
                  "stipple"};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     // Every error is one line.
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string("stipple: ") + error.what() + " (see --help)\n";
@@ -152,6 +153,10 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         // Help asked for is no error; a wrong command line exits with 2.
         return app.exit(error) == 0 ? 0 : 2;
+    }
+    if (!commands.run) {
+        fputs("stipple: a command is needed (see --help)\n", stderr);
+        return 2;
     }
     return commands.run();
 }
