@@ -78,22 +78,3 @@ DocumentType sniff_document_type(std::span<const uint8> content)
         return DocumentType::Text;
     return DocumentType::Unknown;
 }
-
-const char* document_type_name(DocumentType type)
-{
-    switch (type) {
-    case DocumentType::Pdf:
-        return "PDF";
-    case DocumentType::Png:
-        return "PNG image";
-    case DocumentType::Jpeg:
-        return "JPEG image";
-    case DocumentType::Spool:
-        return "spool file";
-    case DocumentType::Text:
-        return "text";
-    case DocumentType::Unknown:
-        break;
-    }
-    return "unknown";
-}

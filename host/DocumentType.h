@@ -15,4 +15,3 @@ enum class DocumentType {
 };
 
 DocumentType sniff_document_type(std::span<const uint8> content);
-const char* document_type_name(DocumentType type);

@@ -15,7 +15,6 @@ public:
     explicit InputFile(std::string path);
 
     status_t Read();
-    const std::string& Path() const { return fPath; }
     // The name to show in messages: the path, or "standard input".
     std::string DisplayName() const;
     const std::vector<uint8>& Bytes() const { return fBytes; }

@@ -35,7 +35,6 @@ public:
     // Reads the header and the job settings.
     status_t ReadHeader();
     int32 PageCount() const { return fPageCount; }
-    const BMessage& Settings() const { return fSettings; }
 
     // The next page record. B_BAD_DATA when it is damaged.
     status_t ReadPage(std::vector<Picture>* pictures);

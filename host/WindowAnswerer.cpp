@@ -31,7 +31,6 @@ void WindowAnswerer::Run()
     while (!fStop) {
         if (Automation::WaitForWindow(fTitle.c_str(), kPollTimeout) == B_OK) {
             fAnswer(fTitle);
-            fAnswered = true;
             return;
         }
     }

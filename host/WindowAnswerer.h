@@ -21,9 +21,6 @@ public:
     WindowAnswerer(const WindowAnswerer&) = delete;
     WindowAnswerer& operator=(const WindowAnswerer&) = delete;
 
-    // Whether the window appeared and was answered.
-    bool Answered() const { return fAnswered; }
-
     // Presses the button of that label in the window.
     static Answer PressButton(std::string label);
     // Presses the button once it is enabled, which a window may do only after it has
@@ -38,6 +35,5 @@ private:
     std::string fTitle;
     Answer fAnswer;
     std::atomic<bool> fStop = false;
-    std::atomic<bool> fAnswered = false;
     std::thread fThread;
 };

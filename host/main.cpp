@@ -8,6 +8,7 @@
 #include "PreviewCommand.h"
 #include "PrintCommand.h"
 #include "PrinterCommands.h"
+#include "PrinterConnection.h"
 
 namespace
 {
@@ -37,7 +38,8 @@ void add_printer_commands(CLI::App& app, Commands& c)
                     "Chooses this model in the printer setup window (without it, the window "
                     "is yours to answer; on the headless display the models are listed)");
     add->add_option("--transport", c.addPrinter.transport, "How the bytes reach the printer")
-        ->check(CLI::IsMember({"File", "Device", "Network"}))
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(PrinterConnection::kTransports),
+                                                       std::end(PrinterConnection::kTransports))))
         ->capture_default_str();
     add->add_option("--address", c.addPrinter.address,
                     "Where they go: a file (default output.bj in the printer's spool "
