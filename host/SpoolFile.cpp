@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <DataIO.h>
+#include <Message.h>
 
 namespace
 {
@@ -35,7 +36,8 @@ status_t SpoolFile::ReadHeader()
     memcpy(&fPageCount, header + 4, sizeof(fPageCount));
     if (fPageCount < 0)
         return B_BAD_DATA;
-    return fSettings.Unflatten(fStream) == B_OK ? B_OK : B_BAD_DATA;
+    BMessage settings;
+    return settings.Unflatten(fStream) == B_OK ? B_OK : B_BAD_DATA;
 }
 
 status_t SpoolFile::ReadPage(std::vector<Picture>* pictures)

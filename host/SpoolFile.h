@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include <Message.h>
 #include <Picture.h>
 #include <Rect.h>
 #include <SupportDefs.h>
@@ -32,7 +31,7 @@ public:
     // The stream is borrowed and read from its current position on.
     explicit SpoolFile(BPositionIO* stream);
 
-    // Reads the header and the job settings.
+    // Reads the header and steps over the job settings, which must unflatten.
     status_t ReadHeader();
     int32 PageCount() const { return fPageCount; }
 
@@ -42,5 +41,4 @@ public:
 private:
     BPositionIO* fStream;
     int32 fPageCount = 0;
-    BMessage fSettings;
 };
