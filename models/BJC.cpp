@@ -188,8 +188,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
     // The page starts white. Filling the memory on all cores gives the same pixels as a
     // white FillRect through the view, in a fraction of the time.
     AdviseHugePages(bitmap->Bits(), size_t(bitmap->BitsLength()));
-    ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite,
-                 PageEncoder::AvailableCores());
+    ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite, PageEncoder::IdleCores());
     status = DrawPictures(record, bitmap.get(), bounds, scale);
     if (status != B_OK)
         return status;
@@ -200,7 +199,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
 status_t BJC::SendPage(int32 page)
 {
     PageEncoder encoder(PixelsOf(*page_bitmap));
-    const status_t status = encoder.Encode(PageEncoder::AvailableCores());
+    const status_t status = encoder.Encode(PageEncoder::IdleCores());
     if (status != B_OK)
         return status;
     BJCCommandWriter writer(transport_stream);

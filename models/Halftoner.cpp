@@ -16,10 +16,12 @@ namespace
 constexpr int32 kErrorMargin = 8;
 // A block is the step of a band's sweep: its pixels are converted to gray ahead of the
 // error chain and tested at once for the white shortcut.
-constexpr int32 kBlock = 8;
-constexpr int32 kBandRows = 8;
+constexpr int32 kBlock = 16;
+// Blocks a row of a band runs behind the row above it.
+constexpr int32 kRowSkew = 2;
+constexpr int32 kBandRows = 4;
 // Steps of a band between two reports of its progress.
-constexpr int32 kStepsPerReport = 4;
+constexpr int32 kStepsPerReport = 2;
 // A band waits on the band above by spinning a while, then asleep, so that a core taken by
 // another process does not leave the others spinning.
 constexpr int kSpinsBeforeSleep = 2048;
@@ -82,7 +84,7 @@ struct DecisionTable {
 };
 constexpr DecisionTable kDecisions;
 
-bool IsGray(const unsigned char* pixels, int32 count)
+inline __attribute__((always_inline)) bool IsGray(const unsigned char* pixels, int32 count)
 {
     bool gray = true;
     for (int32 i = 0; i < count; ++i)
@@ -90,7 +92,8 @@ bool IsGray(const unsigned char* pixels, int32 count)
     return gray;
 }
 
-bool IsWhiteAndClear(const unsigned char* pixels, const int8* errors, int32 count)
+inline __attribute__((always_inline)) bool IsWhiteAndClear(const unsigned char* pixels,
+                                                           const int8* errors, int32 count)
 {
     uint32 all = kColourBytes;
     int32 carried = 0;
@@ -111,6 +114,85 @@ struct Halftoner::RowState {
     int32 right1 = 0;
     int32 right2 = 0;
     int32 below[4] = {0, 0, 0, 0};
+
+    bool IsClear() const
+    {
+        return (right1 | right2 | below[0] | below[1] | below[2] | below[3]) == 0;
+    }
+};
+
+// One row's block in a step of a band's sweep: its pixels, the errors carried into them
+// from the row above, the error row below it, and the error it carries along the row, kept
+// in locals while the block is worked on.
+struct Halftoner::Lane {
+    unsigned char* pixels;
+    const int8* current;
+    int8* next;
+    int32 count;
+    int32 right1, right2, below0, below1, below2, below3;
+    // The gray level and the error from the row above, ahead of the chain.
+    int32 level[kBlock];
+
+    void Load(const RowState& state)
+    {
+        right1 = state.right1;
+        right2 = state.right2;
+        below0 = state.below[0];
+        below1 = state.below[1];
+        below2 = state.below[2];
+        below3 = state.below[3];
+    }
+
+    void Store(RowState& state) const
+    {
+        state.right1 = right1;
+        state.right2 = right2;
+        state.below[0] = below0;
+        state.below[1] = below1;
+        state.below[2] = below2;
+        state.below[3] = below3;
+    }
+
+    // Whole blocks, the common case, have a count the compiler knows.
+    void ComputeLevels()
+    {
+        if (count == kBlock)
+            ComputeLevels(kBlock);
+        else
+            ComputeLevels(count);
+    }
+
+    inline __attribute__((always_inline)) void ComputeLevels(int32 n)
+    {
+        if (IsGray(pixels, n)) {
+            for (int32 i = 0; i < n; ++i)
+                level[i] = kGrayLevels.level[pixels[4 * i]] + current[i];
+        } else {
+            for (int32 i = 0; i < n; ++i)
+                level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + current[i];
+        }
+    }
+
+    inline void Step(int32 i)
+    {
+        const Decision& decision = kDecisions.entry[level[i] + right1 - kLowestT];
+        const uint32 white = uint32(int32(decision.white));
+        uint32 pixel;
+        std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
+        pixel = (pixel & ~kColourBytes) | (white & kColourBytes);
+        std::memcpy(pixels + 4 * i, &pixel, sizeof(pixel));
+
+        const int32 quarter = decision.quarter;
+        const int32 eighth = decision.eighth;
+        const int32 sixteenth = decision.sixteenth;
+        right1 = right2 + quarter;
+        right2 = eighth;
+        next[i - 2] = int8(below0 + sixteenth);
+        below0 = below1 + eighth;
+        below1 = below2 + quarter;
+        below2 = below3 + eighth;
+        below3 = sixteenth;
+    }
 };
 
 void Halftoner::AlignedDelete::operator()(int8* cells) const
@@ -157,60 +239,26 @@ int8* Halftoner::ErrorRow(int32 y) const
     return fErrors.get() + size_t(y % fErrorRowCount) * size_t(fErrorRowLength) + kErrorMargin;
 }
 
-void Halftoner::HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) const
+// Sets up row y's block, or skips it at once when it is white with no error carried into
+// it: then it stays white, spreads nothing, and passes no error below. Returns false for
+// a block that is done.
+bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& lane) const
 {
-    unsigned char* const pixels = fPage.Row(y) + 4 * size_t(from);
-    const int8* const current = ErrorRow(y) + from;
-    int8* const next = ErrorRow(y + 1) + from;
-    const int32 count = to - from;
-    int32 right1 = state.right1;
-    int32 right2 = state.right2;
-    int32 below0 = state.below[0];
-    int32 below1 = state.below[1];
-    int32 below2 = state.below[2];
-    int32 below3 = state.below[3];
-
-    if ((right1 | right2 | below0 | below1 | below2 | below3) == 0 &&
-        IsWhiteAndClear(pixels, current, count)) {
-        std::fill_n(next - 2, count, int8(0));
-        return;
+    const int32 from = block * kBlock;
+    lane.pixels = fPage.Row(y) + 4 * size_t(from);
+    lane.current = ErrorRow(y) + from;
+    lane.next = ErrorRow(y + 1) + from;
+    lane.count = std::min(kBlock, fColumns - from);
+    const bool white = lane.count == kBlock
+                           ? IsWhiteAndClear(lane.pixels, lane.current, kBlock)
+                           : IsWhiteAndClear(lane.pixels, lane.current, lane.count);
+    if (state.IsClear() && white) {
+        std::fill_n(lane.next - 2, lane.count, int8(0));
+        return false;
     }
-    // The gray level and the error from the row above, ahead of the chain.
-    int32 level[kBlock];
-    if (IsGray(pixels, count)) {
-        for (int32 i = 0; i < count; ++i)
-            level[i] = kGrayLevels.level[pixels[4 * i]] + current[i];
-    } else {
-        for (int32 i = 0; i < count; ++i)
-            level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + current[i];
-    }
-    const Decision* const decisions = kDecisions.entry - kLowestT;
-    for (int32 i = 0; i < count; ++i) {
-        const Decision& decision = decisions[level[i] + right1];
-        const uint32 white = uint32(int32(decision.white));
-        uint32 pixel;
-        std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
-        pixel = (pixel & ~kColourBytes) | (white & kColourBytes);
-        std::memcpy(pixels + 4 * i, &pixel, sizeof(pixel));
-
-        const int32 quarter = decision.quarter;
-        const int32 eighth = decision.eighth;
-        const int32 sixteenth = decision.sixteenth;
-        right1 = right2 + quarter;
-        right2 = eighth;
-        next[i - 2] = int8(below0 + sixteenth);
-        below0 = below1 + eighth;
-        below1 = below2 + quarter;
-        below2 = below3 + eighth;
-        below3 = sixteenth;
-    }
-
-    state.right1 = right1;
-    state.right2 = right2;
-    state.below[0] = below0;
-    state.below[1] = below1;
-    state.below[2] = below2;
-    state.below[3] = below3;
+    lane.Load(state);
+    lane.ComputeLevels();
+    return true;
 }
 
 // The last two processed columns of the row below get their final shares here; the cells
@@ -222,10 +270,10 @@ void Halftoner::FinishRow(int32 y, const RowState& state) const
     next[fColumns - 1] = int8(state.below[1]);
 }
 
-// At step k, row r of the band works on block k - r: block j of a row needs the row above
-// past column (j + 1) * kBlock + 1, which its block j + 1, done earlier in the same step,
-// covers. The sweeps of neighbouring rows in a step are independent, so they overlap in
-// the processor.
+// At step k, row r of the band works on block k - 2r. Block j of a row needs the row above
+// past column (j + 1) * kBlock + 1, which that row's block j + 1, done a step earlier,
+// covers; so the blocks of a step are independent, and two of them run in lockstep, their
+// error chains overlapping in the processor.
 template <typename Wait, typename Report>
 void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const
 {
@@ -233,19 +281,47 @@ void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress
     const int32 rows = std::min(kBandRows, fRows - first);
     const int32 blocks = BlockCount();
     RowState states[kBandRows];
-    const int32 steps = blocks + rows - 1;
+    Lane lanes[2];
+    const int32 steps = blocks + kRowSkew * (rows - 1);
     for (int32 step = 0; step < steps; ++step) {
-        for (int32 r = std::max(0, step - blocks + 1); r < rows && r <= step; ++r) {
-            const int32 block = step - r;
+        int pending = 0;
+        int32 pendingRows[2];
+        auto finish = [&](int32 r) {
+            if (step - kRowSkew * r == blocks - 1)
+                FinishRow(first + r, states[r]);
+        };
+        auto runPending = [&] {
+            if (pending == 2 && lanes[0].count == kBlock && lanes[1].count == kBlock) {
+                for (int32 i = 0; i < kBlock; ++i) {
+                    lanes[0].Step(i);
+                    lanes[1].Step(i);
+                }
+            } else {
+                for (int p = 0; p < pending; ++p)
+                    for (int32 i = 0; i < lanes[p].count; ++i)
+                        lanes[p].Step(i);
+            }
+            for (int p = 0; p < pending; ++p) {
+                lanes[p].Store(states[pendingRows[p]]);
+                finish(pendingRows[p]);
+            }
+            pending = 0;
+        };
+        const int32 lowest = std::max(0, (step - blocks + kRowSkew) / kRowSkew);
+        for (int32 r = lowest; r < rows && kRowSkew * r <= step; ++r) {
+            const int32 block = step - kRowSkew * r;
             if (r == 0)
                 waitForAbove(block);
-            const int32 from = block * kBlock;
-            const int32 to = std::min(from + kBlock, fColumns);
-            HalftoneSpan(first + r, from, to, states[r]);
-            if (block == blocks - 1)
-                FinishRow(first + r, states[r]);
+            if (!PrepareLane(first + r, block, states[r], lanes[pending])) {
+                finish(r);
+                continue;
+            }
+            pendingRows[pending++] = r;
+            if (pending == 2)
+                runPending();
         }
-        const int32 lastBlock = step - (rows - 1);
+        runPending();
+        const int32 lastBlock = step - kRowSkew * (rows - 1);
         if (lastBlock >= 0 && (lastBlock % kStepsPerReport == 0 || lastBlock == blocks - 1))
             afterProgress(std::min((lastBlock + 1) * kBlock, fColumns));
     }

@@ -12,8 +12,8 @@
 // right and 2, 4, 8, 4, 2 thirty-seconds to the five below, each share truncated on its own.
 //
 // Rows run as a wavefront: row y may work on column x once row y - 1 is past column x + 2.
-// A thread takes a band of rows and sweeps them together, each row a block behind the one
-// above, so that only the first row of a band waits on another thread. The result is the
+// A thread takes a band of rows and sweeps them together, each row two blocks behind the
+// one above, so that only the first row of a band waits on another thread. The result is the
 // same for any number of threads.
 class Halftoner
 {
@@ -38,6 +38,7 @@ public:
 
 private:
     struct RowState;
+    struct Lane;
     class Wavefront;
     struct AlignedDelete {
         void operator()(int8* cells) const;
@@ -51,7 +52,7 @@ private:
     // asks waitForAbove(j); afterProgress(columns) tells how far its last row got.
     template <typename Wait, typename Report>
     void HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const;
-    void HalftoneSpan(int32 y, int32 from, int32 to, RowState& state) const;
+    bool PrepareLane(int32 y, int32 block, const RowState& state, Lane& lane) const;
     void FinishRow(int32 y, const RowState& state) const;
     void RunSerial(RowListener* listener);
 

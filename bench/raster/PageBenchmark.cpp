@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <Bitmap.h>
 #include <Message.h>
@@ -54,10 +55,18 @@ const TextPage& Page()
     return page;
 }
 
-void RasterizeText(benchmark::State& state)
+const TextPage& BlankPage()
+{
+    static const TextPage page({});
+    return page;
+}
+
+// A page of text, or with blank = 1 the same page with nothing drawn on it: the cost of
+// the page bitmap alone.
+void Rasterize(benchmark::State& state)
 {
     const CoreLimit limit(int(state.range(0)));
-    SpooledPages spool(Page(), 1);
+    SpooledPages spool(state.range(1) != 0 ? BlankPage() : Page(), 1);
     BMessage settings;
     for (auto _ : state) {
         spool.Rewind();
@@ -84,18 +93,33 @@ void PrintTextPage(benchmark::State& state)
     state.counters["page_bytes"] = double(transport.bytes) / double(state.iterations());
 }
 
-void Cores(benchmark::internal::Benchmark* benchmark)
+std::vector<int64_t> CoreCounts()
 {
     const int cores = PageEncoder::AvailableCores();
-    benchmark->Arg(1);
+    std::vector<int64_t> counts = {1};
     if (cores >= 2)
-        benchmark->Arg(2);
+        counts.push_back(2);
     if (cores > 2)
+        counts.push_back(cores);
+    return counts;
+}
+
+void Cores(benchmark::internal::Benchmark* benchmark)
+{
+    for (int64_t cores : CoreCounts())
         benchmark->Arg(cores);
     benchmark->ArgName("cores")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(RasterizeText)->Apply(Cores);
+void CoresAndBlank(benchmark::internal::Benchmark* benchmark)
+{
+    for (int64_t blank : {0, 1})
+        for (int64_t cores : CoreCounts())
+            benchmark->Args({cores, blank});
+    benchmark->ArgNames({"cores", "blank"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(Rasterize)->Apply(CoresAndBlank);
 BENCHMARK(PrintTextPage)->Apply(Cores);
 
 long StatusKilobytes(const char* field)

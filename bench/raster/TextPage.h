@@ -43,6 +43,7 @@ public:
         return lines;
     }
 
+    // With no lines the page is blank: the picture draws nothing.
     explicit TextPage(const std::vector<std::string>& lines)
     {
         BView recorder(BRect(0, 0, 611, 791), "page", 0, 0);
