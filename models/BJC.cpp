@@ -192,6 +192,8 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
     status = DrawPictures(record, bitmap.get(), bounds, scale);
     if (status != B_OK)
         return status;
+    // A page left over from a call without output is not leaked.
+    delete page_bitmap;
     page_bitmap = bitmap.release();
     return B_OK;
 }

@@ -249,10 +249,11 @@ bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& l
     lane.current = ErrorRow(y) + from;
     lane.next = ErrorRow(y + 1) + from;
     lane.count = std::min(kBlock, fColumns - from);
-    const bool white = lane.count == kBlock
-                           ? IsWhiteAndClear(lane.pixels, lane.current, kBlock)
-                           : IsWhiteAndClear(lane.pixels, lane.current, lane.count);
-    if (state.IsClear() && white) {
+    const bool skipped =
+        state.IsClear() &&
+        (lane.count == kBlock ? IsWhiteAndClear(lane.pixels, lane.current, kBlock)
+                              : IsWhiteAndClear(lane.pixels, lane.current, lane.count));
+    if (skipped) {
         std::fill_n(lane.next - 2, lane.count, int8(0));
         return false;
     }
