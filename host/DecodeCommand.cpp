@@ -26,7 +26,7 @@ status_t write_page(const DecodedPage& page, const std::string& path)
     // An image has at least one dot; a page that never advanced is one blank row.
     int32 width = std::max(page.width, int32(1));
     int32 height = std::max(page.height, int32(1));
-    PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, page.xres);
+    PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, page.xres, page.yres);
     for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
         std::vector<uint8> row = page.Row(y);
         row.resize((size_t(width) + 7) / 8, 0);

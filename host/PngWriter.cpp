@@ -18,7 +18,7 @@ constexpr size_t kOutputChunk = 64 * 1024;
 } // namespace
 
 PngWriter::PngWriter(const std::string& path, int32 width, int32 height, Kind kind,
-                     int32 dotsPerInch)
+                     int32 horizontalDotsPerInch, int32 verticalDotsPerInch)
     : fPath(path), fHeight(height), fKind(kind)
 {
     if (width <= 0 || height <= 0) {
@@ -49,11 +49,10 @@ PngWriter::PngWriter(const std::string& path, int32 width, int32 height, Kind ki
     header[9] = kind == Kind::Bilevel ? 0 : 2; // gray or truecolour
     header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, no interlace
     WriteChunk("IHDR", header, sizeof(header));
-    if (dotsPerInch > 0) {
+    if (horizontalDotsPerInch > 0 && verticalDotsPerInch > 0) {
         uint8 physical[9];
-        uint32 perMetre = uint32(dotsPerInch / 0.0254 + 0.5);
-        put_big_endian32(physical, perMetre);
-        put_big_endian32(physical + 4, perMetre);
+        put_big_endian32(physical, uint32(horizontalDotsPerInch / 0.0254 + 0.5));
+        put_big_endian32(physical + 4, uint32(verticalDotsPerInch / 0.0254 + 0.5));
         physical[8] = 1; // the unit is the metre
         WriteChunk("pHYs", physical, sizeof(physical));
     }

@@ -17,8 +17,9 @@ public:
         Rgb,     // rows of 3 * width bytes: red, green, blue
     };
 
-    // A resolution of 0 leaves the image's physical size unsaid.
-    PngWriter(const std::string& path, int32 width, int32 height, Kind kind, int32 dotsPerInch = 0);
+    // Resolutions of 0 leave the image's physical size unsaid.
+    PngWriter(const std::string& path, int32 width, int32 height, Kind kind,
+              int32 horizontalDotsPerInch = 0, int32 verticalDotsPerInch = 0);
     ~PngWriter();
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;

@@ -45,7 +45,7 @@ status_t write_raster(const BBitmap& bitmap, const std::string& path)
     PixelBuffer page = pixels_of(bitmap);
     int32 width = page.width + 1;
     int32 height = page.height + 1;
-    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, kDotsPerInch);
+    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, kDotsPerInch, kDotsPerInch);
     std::vector<uint8> row(size_t(width) * 3);
     for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
         const uint8* pixel = page.Row(y);
@@ -73,7 +73,7 @@ status_t write_dots(const BBitmap& bitmap, const std::string& path)
     int32 rows = page.ProcessedRows();
     int32 width = std::max(columns, int32(1));
     int32 height = std::max(rows, int32(1));
-    PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, kDotsPerInch);
+    PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, kDotsPerInch, kDotsPerInch);
     std::vector<uint8> row((size_t(width) + 7) / 8);
     for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
         std::fill(row.begin(), row.end(), 0);
