@@ -10,7 +10,8 @@ class BNode;
 
 // The printer object a hook builds for one operation. The generic printer prints nothing:
 // it shows one alert per page. Subclasses override the destructor and PrintPage only.
-class Printer {
+class Printer
+{
 public:
     typedef BDataIO* (*InitTransportFunction)(BMessage* message);
     typedef void (*ExitTransportFunction)();

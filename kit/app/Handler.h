@@ -6,7 +6,8 @@ class BLooper;
 class BMessage;
 
 // Something that receives messages within a looper's thread.
-class BHandler {
+class BHandler
+{
 public:
     explicit BHandler(const char* name = nullptr);
     virtual ~BHandler();

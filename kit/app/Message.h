@@ -11,7 +11,8 @@ class BRect;
 // A message: a `what` code and named fields, each field holding one or more items of one
 // type. Adding an item of one type under a name that holds another type fails with
 // B_BAD_TYPE and changes nothing.
-class BMessage {
+class BMessage
+{
 public:
     uint32 what = 0;
 
@@ -57,8 +58,7 @@ public:
 
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
                       ssize_t* numBytes) const;
-    status_t FindData(const char* name, type_code type, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
     status_t FindBool(const char* name, bool* value) const;
     status_t FindBool(const char* name, int32 index, bool* value) const;
     status_t FindInt8(const char* name, int8* value) const;

@@ -7,7 +7,7 @@ typedef int32 thread_id;
 typedef int32 image_id;
 
 enum : uint32 {
-    B_TIMEOUT = 0x8,          // acquire_sem_etc: the timeout is relative
+    B_TIMEOUT = 0x8, // acquire_sem_etc: the timeout is relative
     B_RELATIVE_TIMEOUT = 0x8,
     B_ABSOLUTE_TIMEOUT = 0x10,
     B_DO_NOT_RESCHEDULE = 0x2, // release_sem_etc

@@ -4,7 +4,8 @@
 
 class BEntry;
 
-class BDirectory : public BNode {
+class BDirectory : public BNode
+{
 public:
     BDirectory();
     explicit BDirectory(const char* path);

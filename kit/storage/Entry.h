@@ -6,7 +6,8 @@ class BDirectory;
 class BPath;
 
 // A named place in the file system, which may or may not exist.
-class BEntry : public BStatable {
+class BEntry : public BStatable
+{
 public:
     BEntry();
     explicit BEntry(const char* path, bool traverse = false);

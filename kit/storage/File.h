@@ -5,7 +5,8 @@
 
 class BEntry;
 
-class BFile : public BNode, public BPositionIO {
+class BFile : public BNode, public BPositionIO
+{
 public:
     BFile();
     BFile(const char* path, uint32 openMode);

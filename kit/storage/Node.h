@@ -9,7 +9,8 @@ class BEntry;
 // A file or directory with attributes. Attributes are Linux extended attributes in the
 // "user." namespace; the type code is stored beside the value (docs/formats.md). A file
 // system without extended attributes gives B_ATTRIBUTES_NOT_SUPPORTED.
-class BNode : public BStatable {
+class BNode : public BStatable
+{
 public:
     BNode();
     explicit BNode(const char* path);

@@ -9,7 +9,8 @@
 
 // Remembers the path behind every node reference that BStatable::GetNodeRef hands out, so
 // that BDirectory can be opened from a reference again. Kit-internal.
-class NodeRefRegistry {
+class NodeRefRegistry
+{
 public:
     static NodeRefRegistry& Default();
 

@@ -7,7 +7,8 @@ class BEntry;
 
 // A path name. Nothing is normalised unless asked; normalising resolves ".", ".." and
 // symbolic links and needs the leading directories to exist.
-class BPath {
+class BPath
+{
 public:
     BPath();
     explicit BPath(const char* path, const char* leaf = nullptr, bool normalize = false);

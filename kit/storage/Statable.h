@@ -5,7 +5,8 @@
 #include <StorageDefs.h>
 
 // Something in the file system that can be asked about itself.
-class BStatable {
+class BStatable
+{
 public:
     virtual ~BStatable();
     virtual status_t GetStat(struct stat* st) const = 0;

@@ -5,7 +5,8 @@
 #include <SupportDefs.h>
 
 // A stream of bytes. Read and Write return the number of bytes moved or a negative error.
-class BDataIO {
+class BDataIO
+{
 public:
     virtual ~BDataIO();
     virtual ssize_t Read(void* buffer, size_t size);
@@ -19,7 +20,8 @@ public:
 
 // A stream with a position. Seek modes: 0 absolute, 1 from the current position, 2 from the
 // end. Seek returns the new position or a negative error.
-class BPositionIO : public BDataIO {
+class BPositionIO : public BDataIO
+{
 public:
     ssize_t Read(void* buffer, size_t size) override;
     ssize_t Write(const void* buffer, size_t size) override;
@@ -33,7 +35,8 @@ public:
 };
 
 // A growable buffer in memory that the stream owns.
-class BMallocIO : public BPositionIO {
+class BMallocIO : public BPositionIO
+{
 public:
     BMallocIO();
     ~BMallocIO() override;
@@ -60,7 +63,8 @@ private:
 };
 
 // A stream over a caller's fixed buffer, read-only or writable; it never grows.
-class BMemoryIO : public BPositionIO {
+class BMemoryIO : public BPositionIO
+{
 public:
     BMemoryIO(void* data, size_t length);
     BMemoryIO(const void* data, size_t length);
