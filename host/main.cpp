@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <functional>
+#include <new>
 
 #include <CLI/CLI.hpp>
 
@@ -160,5 +161,10 @@ int main(int argc, char** argv)
         fputs("stipple: a command is needed (see --help)\n", stderr);
         return 2;
     }
-    return commands.run();
+    try {
+        return commands.run();
+    } catch (const std::bad_alloc&) {
+        fputs("stipple: out of memory\n", stderr);
+        return 1;
+    }
 }
