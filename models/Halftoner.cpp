@@ -370,8 +370,6 @@ public:
     }
 
 private:
-    static constexpr uint32 kNotStarted = 0xFFFFFFFF;
-
     struct alignas(kCacheLine) Slot {
         // The band in the high half, the columns its last row has finished in the low half.
         std::atomic<uint64> progress{~uint64(0)};
