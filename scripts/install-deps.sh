@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     libpoppler-glib-dev libjpeg-dev zlib1g-dev libcli11-dev

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, then builds and runs every test in a
+# The whole test suite: installs what is missing, checks the formatting, then builds and runs every test in a
 # normal build, again under AddressSanitizer and UndefinedBehaviorSanitizer, the window tests
 # under ThreadSanitizer, and each fuzzer for a short while. Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 
 jobs=$(nproc)
 fuzz_seconds=${STIPPLE_FUZZ_SECONDS:-20}
