@@ -70,6 +70,22 @@ void BM_ReplayTextPage(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayTextPage)->Unit(benchmark::kMillisecond);
 
+// What splitting a replay into bands costs by itself: a picture that draws one dot.
+void BM_ReplayDotPage(benchmark::State& state)
+{
+    Page page;
+    BView recorder(BRect(0, 0, 611, 791), "", 0, 0);
+    BPicture picture;
+    recorder.BeginPicture(&picture);
+    recorder.FillRect(BRect(300, 400, 300, 400));
+    recorder.EndPicture();
+    for (auto _ : state) {
+        page.view->DrawPicture(&picture, B_ORIGIN);
+        page.view->Sync();
+    }
+}
+BENCHMARK(BM_ReplayDotPage)->Unit(benchmark::kMicrosecond);
+
 void BM_UnflattenTextPage(benchmark::State& state)
 {
     BMallocIO flat;

@@ -7,6 +7,7 @@
 #include <Bitmap.h>
 #include <Shape.h>
 
+#include "GlyphMasks.h"
 #include "TextSupport.h"
 
 namespace
@@ -226,7 +227,7 @@ cairo_surface_t* GrayAsColor(const BBitmap& bitmap)
 
 Painter::Painter(cairo_t* cr, BPoint viewOffset, BRect visible,
                  const std::vector<ViewState>& levels, Smoothing smoothing)
-    : fCr(cr), fState(levels.back())
+    : fCr(cr), fState(levels.back()), fSmoothing(smoothing)
 {
     cairo_save(fCr);
     cairo_set_antialias(fCr, smoothing == Smoothing::None ? CAIRO_ANTIALIAS_NONE
@@ -535,6 +536,8 @@ void Painter::DrawString(const std::string& utf8, BPoint where)
     double size = fState.font.Size() * fScale;
     if (std::fabs(x) > kDeviceLimit || std::fabs(y) > kDeviceLimit || size > kLargestText)
         return;
+    if (fSmoothing == Smoothing::None && !text_may_reach_clip(fCr, face, size, y))
+        return;
     cairo_new_path(fCr);
     cairo_set_font_face(fCr, face);
     cairo_set_font_size(fCr, size);
@@ -542,6 +545,8 @@ void Painter::DrawString(const std::string& utf8, BPoint where)
     if (size > kLargestCachedGlyph) {
         cairo_text_path(fCr, utf8.c_str());
         FillPath();
+    } else if (fSmoothing == Smoothing::None) {
+        show_text_masked(fCr, cairo_get_scaled_font(fCr), size, utf8, x, y);
     } else {
         cairo_show_text(fCr, utf8.c_str());
     }

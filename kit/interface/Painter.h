@@ -66,5 +66,6 @@ private:
     cairo_matrix_t fMatrix{}; // user space of the current level onto device pixels
     double fScale = 1;        // device pixels per unit
     const ViewState& fState;
+    Smoothing fSmoothing;
     bool fReady = false;
 };

@@ -562,6 +562,29 @@ void PicturePlayer::Play(std::span<const uint8> ops, BView* view)
         view->PopState();
 }
 
+bool PicturePlayer::MatchesInBands(std::span<const uint8> ops)
+{
+    size_t position = 0;
+    while (ops.size() - position >= kPictureOpHeaderSize) {
+        auto op = PictureOp(load_le32(ops.data() + position));
+        uint32 size = load_le32(ops.data() + position + 4);
+        position += kPictureOpHeaderSize;
+        if (size > ops.size() - position)
+            return true; // the replay stops here
+        std::span<const uint8> fields = ops.subspan(position, size);
+        position += size;
+        if (op == PictureOp::DrawBitmap || op == PictureOp::ClipToRegion)
+            return false;
+        if (op == PictureOp::DrawPicture && fields.size() >= 8) {
+            status_t status = B_OK;
+            std::span<const uint8> nested = OpsOf(fields.subspan(8), &status);
+            if (status == B_OK && !MatchesInBands(nested))
+                return false;
+        }
+    }
+    return true;
+}
+
 void PicturePlayer::Adopt(BPicture* picture, std::span<const uint8> ops)
 {
     picture->fData->ops.assign(ops.begin(), ops.end());

@@ -19,6 +19,10 @@ public:
     // Replays the stream onto the view, stopping at the first damaged operation. Pops
     // beyond the picture's own pushes are ignored and its pushes are undone at the end.
     static void Play(std::span<const uint8> ops, BView* view);
+    // Whether replaying the stream in horizontal bands leaves the pixels one replay does. Not
+    // when it draws bitmaps, whose sampling in cairo depends on the rows drawn at once, nor
+    // when it clips to regions, whose edges cairo rasterises with the band's edges.
+    static bool MatchesInBands(std::span<const uint8> ops);
     // The operations of a flattened picture held in `flat`, which must be exactly its
     // size; an empty span with *status set when the header is damaged.
     static std::span<const uint8> OpsOf(std::span<const uint8> flat, status_t* status);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <Bitmap.h>
@@ -14,6 +18,7 @@
 #include <Shape.h>
 #include <Window.h>
 
+#include "BandedReplay.h"
 #include "OffscreenWindow.h"
 #include "Painter.h"
 #include "PictureData.h"
@@ -50,6 +55,35 @@ bool Covers(BRect rect, BPoint point)
            point.y < rect.bottom + 1;
 }
 
+// The widths of the strings of one picture, measured once for all the bands that replay
+// it: measuring takes locks in cairo that every band would otherwise queue for.
+class SharedAdvances
+{
+public:
+    float Width(const BFont& font, const std::string& text)
+    {
+        const char* family;
+        const char* style;
+        font.GetFamilyAndStyle(&family, &style);
+        Key key{family, style, font.Size(), text};
+        {
+            std::lock_guard lock(fLock);
+            auto found = fWidths.find(key);
+            if (found != fWidths.end())
+                return found->second;
+        }
+        float width = font.StringWidth(text.c_str());
+        std::lock_guard lock(fLock);
+        fWidths.emplace(std::move(key), width);
+        return width;
+    }
+
+private:
+    using Key = std::tuple<std::string, std::string, float, std::string>;
+    std::mutex fLock;
+    std::map<Key, float> fWidths;
+};
+
 } // namespace
 
 struct BView::Data {
@@ -74,6 +108,14 @@ struct BView::Data {
     std::vector<ViewState> states = std::vector<ViewState>(1);
     std::vector<std::unique_ptr<Recording>> recordings;
     cairo_t* renderContext = nullptr; // set while the window draws this view
+    // Set on a stand-in that replays a picture onto one band of a bitmap.
+    struct Band {
+        cairo_t* cr;
+        BPoint offset; // OffsetInWindow() of the view it stands in for
+        BRect visible; // and its VisibleInWindow()
+        SharedAdvances* advances;
+    };
+    const Band* band = nullptr;
     BScrollBar* scrollBars[2] = {nullptr, nullptr};
 
     ViewState& State() { return states.back(); }
@@ -91,6 +133,11 @@ struct BView::Data {
     // asks an on-screen window to draw the view again.
     template <typename Draw> void Paint(Draw&& draw)
     {
+        if (band != nullptr) {
+            Painter painter(band->cr, band->offset, band->visible, states, Smoothing::None);
+            draw(painter);
+            return;
+        }
         if (renderContext != nullptr) {
             Painter painter(renderContext, OffsetInWindow(), VisibleInWindow(), states,
                             Smoothing::Antialiased);
@@ -113,6 +160,8 @@ struct BView::Data {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
     }
+
+    bool PlayInBands(const BPicture& picture, BPoint where);
 
     BPoint OffsetInWindow() const
     {
@@ -171,6 +220,53 @@ struct BView::Data {
         SetFrame(next);
     }
 };
+
+// Each band gets a view of its own that stands in for this one: the same state, drawing
+// through a surface over the band's rows of the bitmap. The surface's device offset keeps
+// page coordinates, so shapes, glyphs and the phase of patterns land on the same pixels as
+// when the whole page is drawn at once. Every band replays every operation; what falls
+// outside its rows is clipped away. The view's own state is left as a replay leaves it:
+// unchanged, since a picture draws in a state of its own.
+bool BView::Data::PlayInBands(const BPicture& picture, BPoint where)
+{
+    auto* offscreen = dynamic_cast<OffscreenWindow*>(window);
+    if (offscreen == nullptr || renderContext != nullptr ||
+        !PicturePlayer::MatchesInBands(picture.fData->ops))
+        return false;
+    // A clipping region of the view's own is rasterised with the band's edges too.
+    for (const ViewState& level : states) {
+        if (level.clip != nullptr)
+            return false;
+    }
+    cairo_surface_t* surface = offscreen->Surface();
+    const int32 rows = cairo_image_surface_get_height(surface);
+    const int count = band_count(rows);
+    if (count < 2)
+        return false;
+    cairo_surface_flush(surface);
+    unsigned char* bits = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    const int columns = cairo_image_surface_get_width(surface);
+    SharedAdvances advances;
+    const Band whole{nullptr, OffsetInWindow(), VisibleInWindow(), &advances};
+    for_each_band(rows, count, [&](int32 top, int32 bottom) {
+        cairo_surface_t* rowsOfBand = cairo_image_surface_create_for_data(
+            bits + size_t(top) * size_t(stride), format, columns, bottom - top, stride);
+        cairo_surface_set_device_offset(rowsOfBand, 0, -top);
+        cairo_t* cr = cairo_create(rowsOfBand);
+        Band band = whole;
+        band.cr = cr;
+        BView standIn(frame, nullptr, B_FOLLOW_NONE, 0);
+        standIn.fData->states = states;
+        standIn.fData->band = &band;
+        standIn.DrawPicture(&picture, where);
+        cairo_destroy(cr);
+        cairo_surface_destroy(rowsOfBand);
+    });
+    cairo_surface_mark_dirty(surface);
+    return true;
+}
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BHandler(name), fData(std::make_unique<Data>())
@@ -847,7 +943,9 @@ void BView::DrawString(const char* string, int32 length)
         return;
     std::string text = valid_utf8(string, length);
     BPoint where = fData->State().pen;
-    fData->State().pen.x += fData->State().font.StringWidth(text.c_str());
+    const BFont& font = fData->State().font;
+    fData->State().pen.x += fData->band != nullptr ? fData->band->advances->Width(font, text)
+                                                   : font.StringWidth(text.c_str());
     if (fData->Record(PictureOp::DrawString, std::string_view(text)))
         return;
     fData->Paint([&](Painter& painter) { painter.DrawString(text, where); });
@@ -894,7 +992,8 @@ void BView::DrawPicture(const BPicture* picture, BPoint where)
 {
     if (picture == nullptr || picture->InitCheck() != B_OK)
         return;
-    if (fData->Record(PictureOp::DrawPicture, where, *picture))
+    if (fData->Record(PictureOp::DrawPicture, where, *picture) ||
+        fData->PlayInBands(*picture, where))
         return;
     // The picture draws in a state of its own, with its origin at `where`.
     PushState();

@@ -1,0 +1,162 @@
+#include "BandedReplay.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Below this a page is drawn faster than threads start.
+constexpr int32 kMinRows = 512;
+// Bands thinner than this would mostly redo the work of their neighbours' shapes.
+constexpr int32 kMinBandRows = 128;
+
+std::atomic<int> sForcedCount{0};
+
+// Threads kept for the process: starting a dozen threads for each replay costs more than a
+// page of text takes to draw on them. One replay uses the pool at a time.
+class BandPool
+{
+public:
+    ~BandPool()
+    {
+        {
+            std::lock_guard lock(fLock);
+            fStopping = true;
+        }
+        fWake.notify_all();
+        for (std::thread& thread : fThreads)
+            thread.join();
+    }
+
+    // Runs job(0) to job(count - 1), job(0) on the calling thread, the others on the pool's
+    // threads as they come free, or on the caller when no thread can be started.
+    void Run(int count, const std::function<void(int)>& job)
+    {
+        std::lock_guard run(fRunLock);
+        std::unique_lock lock(fLock);
+        Grow(count - 1);
+        fJob = &job;
+        fNext = 1;
+        fCount = count;
+        fUnfinished = count - 1;
+        lock.unlock();
+        fWake.notify_all();
+        job(0);
+        lock.lock();
+        while (fNext < fCount) {
+            int index = fNext++;
+            lock.unlock();
+            job(index);
+            lock.lock();
+            fUnfinished--;
+        }
+        fDone.wait(lock, [&] { return fUnfinished == 0; });
+        fJob = nullptr;
+    }
+
+private:
+    void Grow(int threads)
+    {
+        while (int(fThreads.size()) < threads) {
+            try {
+                fThreads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+    }
+
+    void Serve()
+    {
+        std::unique_lock lock(fLock);
+        for (;;) {
+            fWake.wait(lock, [&] { return fStopping || (fJob != nullptr && fNext < fCount); });
+            if (fStopping)
+                return;
+            int index = fNext++;
+            const std::function<void(int)>* job = fJob;
+            lock.unlock();
+            (*job)(index);
+            lock.lock();
+            if (--fUnfinished == 0)
+                fDone.notify_one();
+        }
+    }
+
+    std::mutex fRunLock;
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::condition_variable fDone;
+    std::vector<std::thread> fThreads;
+    const std::function<void(int)>* fJob = nullptr;
+    int fNext = 0;
+    int fCount = 0;
+    int fUnfinished = 0;
+    bool fStopping = false;
+};
+
+BandPool& Pool()
+{
+    static BandPool pool;
+    return pool;
+}
+
+} // namespace
+
+int available_cores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int idle_cores()
+{
+    const int cores = available_cores();
+    // The fourth field of /proc/loadavg is "runnable/total", this thread among the
+    // runnable ones.
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr)
+        return cores;
+    int runnable = 0;
+    const bool read = std::fscanf(file, "%*s %*s %*s %d/", &runnable) == 1;
+    std::fclose(file);
+    if (!read)
+        return cores;
+    return std::clamp(cores - (runnable - 1), 1, cores);
+}
+
+BandCountOverride::BandCountOverride(int count)
+{
+    sForcedCount = count;
+}
+
+BandCountOverride::~BandCountOverride()
+{
+    sForcedCount = 0;
+}
+
+int band_count(int32 rows)
+{
+    if (int forced = sForcedCount; forced > 0)
+        return std::clamp(forced, 1, int(rows));
+    if (rows < kMinRows)
+        return 1;
+    return std::clamp(idle_cores(), 1, int(rows / kMinBandRows));
+}
+
+void for_each_band(int32 rows, int count, const std::function<void(int32, int32)>& work)
+{
+    auto top = [&](int band) { return int32(int64(rows) * band / count); };
+    Pool().Run(count, [&](int band) { work(top(band), top(band + 1)); });
+}
