@@ -546,6 +546,10 @@ void Painter::DrawString(const std::string& utf8, BPoint where)
         cairo_text_path(fCr, utf8.c_str());
         FillPath();
     } else if (fSmoothing == Smoothing::None) {
+        // Through a mask that is fully set or clear, an opaque ink over the pixels gives
+        // what copying it gives, and pixman composites the former much faster.
+        if (fState.mode == B_OP_COPY)
+            cairo_set_operator(fCr, CAIRO_OPERATOR_OVER);
         show_text_masked(fCr, cairo_get_scaled_font(fCr), size, utf8, x, y);
     } else {
         cairo_show_text(fCr, utf8.c_str());
