@@ -9,7 +9,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -22,21 +21,12 @@ constexpr int32 kMinBandRows = 128;
 std::atomic<int> sForcedCount{0};
 
 // Threads kept for the process: starting a dozen threads for each replay costs more than a
-// page of text takes to draw on them. One replay uses the pool at a time.
+// page of text takes to draw on them. One replay uses the pool at a time. The pool is never
+// destroyed: its threads wait until the process ends, and a process that forks and exits
+// would otherwise wait for threads its child does not have.
 class BandPool
 {
 public:
-    ~BandPool()
-    {
-        {
-            std::lock_guard lock(fLock);
-            fStopping = true;
-        }
-        fWake.notify_all();
-        for (std::thread& thread : fThreads)
-            thread.join();
-    }
-
     // Runs job(0) to job(count - 1), job(0) on the calling thread, the others on the pool's
     // threads as they come free, or on the caller when no thread can be started.
     void Run(int count, const std::function<void(int)>& job)
@@ -66,9 +56,9 @@ public:
 private:
     void Grow(int threads)
     {
-        while (int(fThreads.size()) < threads) {
+        for (; fThreads < threads; fThreads++) {
             try {
-                fThreads.emplace_back([this] { Serve(); });
+                std::thread([this] { Serve(); }).detach();
             } catch (const std::system_error&) {
                 return;
             }
@@ -79,9 +69,7 @@ private:
     {
         std::unique_lock lock(fLock);
         for (;;) {
-            fWake.wait(lock, [&] { return fStopping || (fJob != nullptr && fNext < fCount); });
-            if (fStopping)
-                return;
+            fWake.wait(lock, [&] { return fJob != nullptr && fNext < fCount; });
             int index = fNext++;
             const std::function<void(int)>* job = fJob;
             lock.unlock();
@@ -96,18 +84,17 @@ private:
     std::mutex fLock;
     std::condition_variable fWake;
     std::condition_variable fDone;
-    std::vector<std::thread> fThreads;
+    int fThreads = 0;
     const std::function<void(int)>* fJob = nullptr;
     int fNext = 0;
     int fCount = 0;
     int fUnfinished = 0;
-    bool fStopping = false;
 };
 
 BandPool& Pool()
 {
-    static BandPool pool;
-    return pool;
+    static BandPool* pool = new BandPool;
+    return *pool;
 }
 
 } // namespace
