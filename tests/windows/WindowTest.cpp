@@ -96,11 +96,12 @@ public:
     int32 Go()
     {
         MoveTo(300, 300);
-        Show();
-        // Everything the window needs after the semaphore lives outside it: the close box
-        // may have destroyed it by then.
+        // Everything Go needs once the window runs is taken before Show: the close box may
+        // destroy the window before this thread reaches the semaphore.
         Outcome* outcome = fOutcome;
-        acquire_sem(fDone);
+        sem_id done = fDone;
+        Show();
+        acquire_sem(done);
         if (outcome->closed)
             return outcome->resultWhenClosed;
         Lock();
