@@ -7,6 +7,7 @@
 
 #include <Bitmap.h>
 #include <DataIO.h>
+#include <OS.h>
 
 #include "BitmapWindow.h"
 #include "Document.h"
@@ -16,7 +17,6 @@
 #include "InputFile.h"
 #include "JobSettings.h"
 #include "JobSpooler.h"
-#include "PageEncoder.h"
 #include "PagePattern.h"
 #include "PageRasterizer.h"
 #include "PngWriter.h"
@@ -61,7 +61,7 @@ status_t write_raster(const BBitmap& bitmap, const std::string& path)
 
 status_t halftone(BBitmap& bitmap)
 {
-    return Halftoner(pixels_of(bitmap)).Run(PageEncoder::AvailableCores());
+    return Halftoner(pixels_of(bitmap)).Run(count_available_cores());
 }
 
 // Only the area the printer gets: W - 1 columns of H - 1 rows, a dot wherever the halftoned

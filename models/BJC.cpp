@@ -6,6 +6,7 @@
 
 #include <Bitmap.h>
 #include <File.h>
+#include <OS.h>
 #include <View.h>
 #include <Window.h>
 
@@ -188,7 +189,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
     // The page starts white. Filling the memory on all cores gives the same pixels as a
     // white FillRect through the view, in a fraction of the time.
     AdviseHugePages(bitmap->Bits(), size_t(bitmap->BitsLength()));
-    ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite, PageEncoder::IdleCores());
+    ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite, count_idle_cores());
     status = DrawPictures(record, bitmap.get(), bounds, scale);
     if (status != B_OK)
         return status;
@@ -201,7 +202,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
 status_t BJC::SendPage(int32 page)
 {
     PageEncoder encoder(PixelsOf(*page_bitmap));
-    const status_t status = encoder.Encode(PageEncoder::IdleCores());
+    const status_t status = encoder.Encode(count_idle_cores());
     if (status != B_OK)
         return status;
     BJCCommandWriter writer(transport_stream);

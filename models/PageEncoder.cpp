@@ -1,11 +1,7 @@
 #include "PageEncoder.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <new>
-#include <thread>
 
 #include "BJCCommandWriter.h"
 #include "ScanLinePacker.h"
@@ -13,30 +9,6 @@
 PageEncoder::PageEncoder(const PixelBuffer& page) : fPage(page), fRows(page.ProcessedRows()) {}
 
 PageEncoder::~PageEncoder() = default;
-
-int PageEncoder::AvailableCores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
-        return std::max(1, CPU_COUNT(&cores));
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-int PageEncoder::IdleCores()
-{
-    const int cores = AvailableCores();
-    // The fourth field of /proc/loadavg is "runnable/total", this thread among the
-    // runnable ones.
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (file == nullptr)
-        return cores;
-    int runnable = 0;
-    const bool read = std::fscanf(file, "%*s %*s %*s %d/", &runnable) == 1;
-    std::fclose(file);
-    if (!read)
-        return cores;
-    return std::clamp(cores - (runnable - 1), 1, cores);
-}
 
 status_t PageEncoder::AllocateBuffers(int threadCount)
 {

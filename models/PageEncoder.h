@@ -21,12 +21,6 @@ public:
     PageEncoder(const PageEncoder&) = delete;
     PageEncoder& operator=(const PageEncoder&) = delete;
 
-    // The cores this process may run on.
-    static int AvailableCores();
-    // Of those, the ones no other runnable thread is using right now: a wavefront stalls
-    // behind any of its threads that has to wait for a core, so it takes only idle ones.
-    static int IdleCores();
-
     // B_NO_MEMORY when a buffer of the page cannot be had; the page is then untouched.
     status_t Encode(int threadCount);
 

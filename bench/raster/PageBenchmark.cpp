@@ -18,9 +18,9 @@
 
 #include <Bitmap.h>
 #include <Message.h>
+#include <OS.h>
 
 #include "BJC.h"
-#include "PageEncoder.h"
 #include "TextPage.h"
 
 namespace
@@ -95,7 +95,7 @@ void PrintTextPage(benchmark::State& state)
 
 std::vector<int64_t> CoreCounts()
 {
-    const int cores = PageEncoder::AvailableCores();
+    const int cores = count_available_cores();
     std::vector<int64_t> counts = {1};
     if (cores >= 2)
         counts.push_back(2);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <DataIO.h>
+#include <OS.h>
 
 #include "BJCCommandWriter.h"
 #include "Halftoner.h"
@@ -64,7 +65,7 @@ void PackAndCompress(benchmark::State& state)
     LetterPage& page = Page(int(state.range(0)));
     page.Restore();
     const PixelBuffer pixels = page.Pixels();
-    Halftoner(pixels).Run(PageEncoder::AvailableCores());
+    Halftoner(pixels).Run(count_available_cores());
     ScanLinePacker packer(pixels.width);
     std::unique_ptr<unsigned char[]> line(new unsigned char[size_t(packer.MaxLineSize())]);
     for (auto _ : state) {
@@ -81,7 +82,7 @@ void WriteToNullTransport(benchmark::State& state)
     LetterPage& page = Page(int(state.range(0)));
     page.Restore();
     PageEncoder encoder(page.Pixels());
-    encoder.Encode(PageEncoder::AvailableCores());
+    encoder.Encode(count_available_cores());
     NullTransport transport;
     for (auto _ : state) {
         BJCCommandWriter writer(&transport);
@@ -113,7 +114,7 @@ void EncodeAndWrite(benchmark::State& state)
 
 void KindsAndThreads(benchmark::internal::Benchmark* benchmark)
 {
-    const int cores = PageEncoder::AvailableCores();
+    const int cores = count_available_cores();
     for (int kind = 0; kind < 4; ++kind) {
         benchmark->Args({kind, 1});
         if (cores >= 2)

@@ -1,6 +1,6 @@
 #include "BandedReplay.h"
 
-#include <sched.h>
+#include <OS.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,30 +99,6 @@ BandPool& Pool()
 
 } // namespace
 
-int available_cores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
-        return std::max(1, CPU_COUNT(&cores));
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-int idle_cores()
-{
-    const int cores = available_cores();
-    // The fourth field of /proc/loadavg is "runnable/total", this thread among the
-    // runnable ones.
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (file == nullptr)
-        return cores;
-    int runnable = 0;
-    const bool read = std::fscanf(file, "%*s %*s %*s %d/", &runnable) == 1;
-    std::fclose(file);
-    if (!read)
-        return cores;
-    return std::clamp(cores - (runnable - 1), 1, cores);
-}
-
 BandCountOverride::BandCountOverride(int count)
 {
     sForcedCount = count;
@@ -139,7 +115,7 @@ int band_count(int32 rows)
         return std::clamp(forced, 1, int(rows));
     if (rows < kMinRows)
         return 1;
-    return std::clamp(idle_cores(), 1, int(rows / kMinBandRows));
+    return std::clamp(count_idle_cores(), 1, int(rows / kMinBandRows));
 }
 
 void for_each_band(int32 rows, int count, const std::function<void(int32, int32)>& work)

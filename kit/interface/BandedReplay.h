@@ -4,12 +4,6 @@
 
 #include <SupportDefs.h>
 
-// The cores this process may run on.
-int available_cores();
-// Of those, the ones no other runnable thread is using right now: work split into equal
-// parts waits for whichever part has to wait for a core, so it takes only idle ones.
-int idle_cores();
-
 // How many bands a replay onto a surface of `rows` rows is split into: 1 when the surface
 // is too small or too few cores are idle for bands to pay.
 int band_count(int32 rows);

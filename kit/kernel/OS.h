@@ -35,6 +35,11 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
 status_t resume_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
 thread_id find_thread(const char* name); // null name: the calling thread
+// The cores this process may run on, and of those the ones no other runnable thread is using
+// right now: work split into equal parts waits for whichever part has to wait for a core, so
+// it should take only idle ones. Both are at least 1.
+int32 count_available_cores();
+int32 count_idle_cores();
 status_t snooze(bigtime_t microseconds);
 bigtime_t system_time(); // microseconds since an arbitrary start
 
