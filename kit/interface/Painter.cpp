@@ -174,6 +174,14 @@ void AppendCentredPoints(DevicePath& path, const BPoint* points, int32 count)
         path.LineTo(points[i].x + 0.5, points[i].y + 0.5);
 }
 
+// Four points: start, two control points, end.
+void AppendCentredBezier(DevicePath& path, const BPoint* points)
+{
+    AppendCentredPoints(path, points, 1);
+    path.CurveTo(points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
+                 points[3].x + 0.5, points[3].y + 0.5);
+}
+
 void AppendShape(DevicePath& path, const BShape& shape)
 {
     const std::vector<BPoint>& points = shape.Points();
@@ -490,9 +498,7 @@ void Painter::StrokeBezier(const BPoint* points, const pattern& p)
     if (points == nullptr || !SetSource(p))
         return;
     DevicePath path(fCr, fMatrix);
-    AppendCentredPoints(path, points, 1);
-    path.CurveTo(points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
-                 points[3].x + 0.5, points[3].y + 0.5);
+    AppendCentredBezier(path, points);
     StrokePath();
 }
 
@@ -501,9 +507,7 @@ void Painter::FillBezier(const BPoint* points, const pattern& p)
     if (points == nullptr || !SetSource(p))
         return;
     DevicePath path(fCr, fMatrix);
-    AppendCentredPoints(path, points, 1);
-    path.CurveTo(points[1].x + 0.5, points[1].y + 0.5, points[2].x + 0.5, points[2].y + 0.5,
-                 points[3].x + 0.5, points[3].y + 0.5);
+    AppendCentredBezier(path, points);
     path.Close();
     FillPath();
 }
