@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -15,7 +16,7 @@ namespace
 // holds it.
 constexpr int32 kErrorMargin = 8;
 // A block is the step of a band's sweep: its pixels are converted to gray ahead of the
-// error chain and tested at once for the white shortcut.
+// error chain and tested at once for the black-and-white shortcut.
 constexpr int32 kBlock = 16;
 // Blocks a row of a band runs behind the row above it.
 constexpr int32 kRowSkew = 2;
@@ -24,7 +25,7 @@ constexpr int32 kBandRows = 4;
 constexpr int32 kStepsPerReport = 2;
 // A band waits on the band above by spinning a while, then asleep, so that a core taken by
 // another process does not leave the others spinning.
-constexpr int kSpinsBeforeSleep = 2048;
+constexpr int kSpinsBeforeSleep = 16384;
 constexpr int kMaxThreads = 64;
 constexpr size_t kCacheLine = 64;
 constexpr int32 kCellsPerLine = int32(kCacheLine / sizeof(int8));
@@ -41,8 +42,6 @@ constexpr int32 Gray(int blue, int green, int red)
     return int32((0.3 * red + 0.59 * green) + 0.11 * blue);
 }
 
-// A white pixel with no error carried to it stays white and spreads nothing, so runs of
-// them need no work beyond clearing the error they pass on below.
 constexpr int32 kWhiteGray = Gray(255, 255, 255);
 static_assert(kWhiteGray > 127 && kWhiteGray - 255 > -4);
 
@@ -92,18 +91,35 @@ inline __attribute__((always_inline)) bool IsGray(const unsigned char* pixels, i
     return gray;
 }
 
-inline __attribute__((always_inline)) bool IsWhiteAndClear(const unsigned char* pixels,
-                                                           const int8* errors, int32 count)
+// Black and white pixels with no error carried to them stay as they are and spread nothing
+// (black's error is 0, white's too small to leave a share), so runs of them need no work
+// beyond clearing the error they pass on below. Text pages are almost all such runs.
+static_assert(Gray(0, 0, 0) == 0);
+
+inline __attribute__((always_inline)) bool IsBilevel(const unsigned char* pixels, int32 count)
 {
-    uint32 all = kColourBytes;
-    int32 carried = 0;
+    uint32 mixed = 0;
     for (int32 i = 0; i < count; ++i) {
         uint32 pixel;
         std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
-        all &= pixel;
-        carried |= errors[i];
+        // 1 for black, 0 for white, above 1 for any other colour.
+        mixed |= uint32(((pixel + 1) & kColourBytes) > 1);
     }
-    return (all & kColourBytes) == kColourBytes && carried == 0;
+    return mixed == 0;
+}
+
+inline __attribute__((always_inline)) bool IsClear(const int8* errors, int32 count)
+{
+    int32 carried = 0;
+    for (int32 i = 0; i < count; ++i)
+        carried |= errors[i];
+    return carried == 0;
+}
+
+inline __attribute__((always_inline)) bool IsBilevelAndClear(const unsigned char* pixels,
+                                                             const int8* errors, int32 count)
+{
+    return IsClear(errors, count) && IsBilevel(pixels, count);
 }
 
 } // namespace
@@ -221,10 +237,11 @@ int32 Halftoner::BlockCount() const
 
 // Row y reads error row y and fills error row y + 1, in a ring with room for every band
 // in flight and one more, each row in cache lines of its own. Bands finish in order, so
-// a row of the ring is taken over only once the band that read it is done.
+// a row of the ring is taken over only once the band that read it is done. The ring's
+// size is a power of two, so that finding a row is a mask.
 status_t Halftoner::AllocateErrorRows(int threads)
 {
-    fErrorRowCount = (threads + 2) * kBandRows;
+    fErrorRowCount = int32(std::bit_ceil(uint32((threads + 2) * kBandRows)));
     const size_t cells = size_t(fErrorRowCount) * size_t(fErrorRowLength);
     fErrors.reset(static_cast<int8*>(
         ::operator new[](cells * sizeof(int8), std::align_val_t(kCacheLine), std::nothrow)));
@@ -236,12 +253,13 @@ status_t Halftoner::AllocateErrorRows(int threads)
 
 int8* Halftoner::ErrorRow(int32 y) const
 {
-    return fErrors.get() + size_t(y % fErrorRowCount) * size_t(fErrorRowLength) + kErrorMargin;
+    return fErrors.get() + size_t(y & (fErrorRowCount - 1)) * size_t(fErrorRowLength) +
+           kErrorMargin;
 }
 
-// Sets up row y's block, or skips it at once when it is white with no error carried into
-// it: then it stays white, spreads nothing, and passes no error below. Returns false for
-// a block that is done.
+// Sets up row y's block, or skips it at once when it is black and white with no error
+// carried into it: then it stays as it is, spreads nothing, and passes no error below. Returns
+// false for a block that is done.
 bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& lane) const
 {
     const int32 from = block * kBlock;
@@ -251,8 +269,8 @@ bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& l
     lane.count = std::min(kBlock, fColumns - from);
     const bool skipped =
         state.IsClear() &&
-        (lane.count == kBlock ? IsWhiteAndClear(lane.pixels, lane.current, kBlock)
-                              : IsWhiteAndClear(lane.pixels, lane.current, lane.count));
+        (lane.count == kBlock ? IsBilevelAndClear(lane.pixels, lane.current, kBlock)
+                              : IsBilevelAndClear(lane.pixels, lane.current, lane.count));
     if (skipped) {
         std::fill_n(lane.next - 2, lane.count, int8(0));
         return false;
@@ -260,6 +278,36 @@ bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& l
     lane.Load(state);
     lane.ComputeLevels();
     return true;
+}
+
+bool Halftoner::IsBilevelBand(int32 band) const
+{
+    const int32 end = std::min(fRows, (band + 1) * kBandRows);
+    for (int32 y = band * kBandRows; y < end; ++y) {
+        const unsigned char* const row = fPage.Row(y);
+        int32 x = 0;
+        for (; x + kBlock <= fColumns; x += kBlock)
+            if (!IsBilevel(row + 4 * size_t(x), kBlock))
+                return false;
+        if (!IsBilevel(row + 4 * size_t(x), fColumns - x))
+            return false;
+    }
+    return true;
+}
+
+bool Halftoner::CarriesNoError(int32 y) const
+{
+    const int8* const cells = ErrorRow(y);
+    return std::all_of(cells, cells + fColumns, [](int8 cell) { return cell == 0; });
+}
+
+// A band of black and white rows with no error carried into its first row leaves every
+// pixel as it is and carries no error out of its last: only the error row below it is
+// cleared.
+void Halftoner::PassFreeBand(int32 band) const
+{
+    int8* const below = ErrorRow(std::min(fRows, (band + 1) * kBandRows));
+    std::fill(below - 2, below + fColumns, int8(0));
 }
 
 // The last two processed columns of the row below get their final shares here; the cells
@@ -331,8 +379,11 @@ void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress
 void Halftoner::RunSerial(RowListener* listener)
 {
     for (int32 band = 0; band < BandCount(); ++band) {
-        HalftoneBand(
-            band, [](int32) {}, [](int32) {});
+        if (IsBilevelBand(band) && CarriesNoError(band * kBandRows))
+            PassFreeBand(band);
+        else
+            HalftoneBand(
+                band, [](int32) {}, [](int32) {});
         if (listener == nullptr)
             continue;
         for (int32 y = band * kBandRows; y < std::min(fRows, (band + 1) * kBandRows); ++y)
@@ -373,6 +424,9 @@ private:
     struct alignas(kCacheLine) Slot {
         // The band in the high half, the columns its last row has finished in the low half.
         std::atomic<uint64> progress{~uint64(0)};
+        // Waiters asleep on progress: a report wakes them only when there are any, as a
+        // wake is a system call.
+        std::atomic<int32> sleepers{0};
     };
 
     static uint64 Progress(int32 band, int32 columns)
@@ -386,10 +440,21 @@ private:
     {
         const int32 columns = fHalftoner.fColumns;
         Slot& mine = SlotOf(band);
-        mine.progress.store(Progress(band, 0), std::memory_order_release);
-        mine.progress.notify_all();
+        Publish(mine, Progress(band, 0));
         // Past the last column once the band above is done; the first band waits on nothing.
-        int32 open = band == 0 ? columns + 1 : 0;
+        int32 open = band == 0 ? Free(columns) : 0;
+        // A black and white band, the most of a page of text, checks once the band above
+        // is done whether there is anything to do at all. A free band above carries no
+        // error, so a run of them passes without reading error rows.
+        if (fHalftoner.IsBilevelBand(band)) {
+            if (open == 0)
+                open = WaitUntilDone(band - 1, columns + 1);
+            if (open == Free(columns) || fHalftoner.CarriesNoError(band * kBandRows)) {
+                fHalftoner.PassFreeBand(band);
+                Publish(mine, Progress(band, Free(columns)));
+                return;
+            }
+        }
         const int8* const above = fHalftoner.ErrorRow(band * kBandRows);
         auto waitForAbove = [&](int32 block) {
             // Pixel x needs the row above past column x + 2.
@@ -401,15 +466,17 @@ private:
             if (ahead % kCellsPerLine == 0 && ahead < open)
                 __builtin_prefetch(above + ahead);
         };
-        auto report = [&](int32 done) {
-            mine.progress.store(Progress(band, done), std::memory_order_release);
-            mine.progress.notify_all();
-        };
+        auto report = [&](int32 done) { Publish(mine, Progress(band, done)); };
         fHalftoner.HalftoneBand(band, waitForAbove, report);
     }
 
+    // What a free band reports and WaitUntilDone tells of it: past its last column and the
+    // one after, which a band that did work reports once done.
+    static int32 Free(int32 columns) { return columns + 2; }
+
     // Waits until the last row of band has finished `needed` columns (all of them when
-    // needed is past the row's end), and returns how many it has finished.
+    // needed is past the row's end), and returns how many it has finished: columns + 1
+    // once the band is done, Free(columns) when it was free.
     int32 WaitUntilDone(int32 band, int32 needed)
     {
         const uint64 expected = uint32(band);
@@ -418,14 +485,27 @@ private:
             const uint64 progress = slot.progress.load(std::memory_order_acquire);
             if ((progress >> 32) == expected) {
                 const int32 done = int32(uint32(progress));
-                if (done >= needed || done == fHalftoner.fColumns)
+                if (done >= needed || done >= fHalftoner.fColumns)
                     return done == fHalftoner.fColumns ? done + 1 : done;
             }
-            if (spins < kSpinsBeforeSleep)
+            if (spins < kSpinsBeforeSleep) {
                 Pause();
-            else
+                continue;
+            }
+            // Counted before the last look, so that a report either is seen here or sees
+            // the sleeper and wakes it.
+            slot.sleepers.fetch_add(1, std::memory_order_seq_cst);
+            if (slot.progress.load(std::memory_order_seq_cst) == progress)
                 slot.progress.wait(progress, std::memory_order_acquire);
+            slot.sleepers.fetch_sub(1, std::memory_order_relaxed);
         }
+    }
+
+    static void Publish(Slot& slot, uint64 progress)
+    {
+        slot.progress.store(progress, std::memory_order_seq_cst);
+        if (slot.sleepers.load(std::memory_order_seq_cst) != 0)
+            slot.progress.notify_all();
     }
 
     const Halftoner& fHalftoner;

@@ -53,6 +53,9 @@ private:
     template <typename Wait, typename Report>
     void HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const;
     bool PrepareLane(int32 y, int32 block, const RowState& state, Lane& lane) const;
+    bool IsBilevelBand(int32 band) const;
+    bool CarriesNoError(int32 y) const;
+    void PassFreeBand(int32 band) const;
     void FinishRow(int32 y, const RowState& state) const;
     void RunSerial(RowListener* listener);
 

@@ -128,10 +128,12 @@ TEST(Halftoner, TooSmallPagesAreLeftAlone)
     }
 }
 
-// Noise, flat colours, gradients and text-like pages of black marks on white.
+// Noise, flat colours, gradients, text-like pages of dark marks on white, and pages of
+// black and white with a light gray row every 12 rows: black and white never turns, but
+// the gray row's errors run on through the rows below it to the next gray row.
 void RandomPage(Page& page, std::mt19937& random)
 {
-    const int kind = int(random() % 4);
+    const int kind = int(random() % 5);
     for (int32 y = 0; y <= page.height; ++y)
         for (int32 x = 0; x <= page.width; ++x) {
             unsigned char* p = page.At(x, y);
@@ -139,6 +141,10 @@ void RandomPage(Page& page, std::mt19937& random)
                 p[i] = static_cast<unsigned char>(random());
             if (kind == 1) {
                 p[0] = p[1] = p[2] = static_cast<unsigned char>((x * 7 + y * 3) % 256);
+            } else if (kind == 4) {
+                const bool mark = (x / 2 + y / 3) % 5 == 0;
+                const auto light = static_cast<unsigned char>(128 + random() % 128);
+                p[0] = p[1] = p[2] = y % 12 == 3 ? light : mark ? 0 : 0xFF;
             } else if (kind >= 2) {
                 const bool mark = (x / 3 + y / 5) % (kind == 2 ? 11 : 3) == 0 && random() % 4 != 0;
                 p[0] = p[1] = p[2] = mark ? static_cast<unsigned char>(random() % 64) : 0xFF;
@@ -149,7 +155,7 @@ void RandomPage(Page& page, std::mt19937& random)
 TEST(Halftoner, SerialAndWavefrontMatchThePlainPassOnRandomPages)
 {
     std::mt19937 random(2024);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 80; ++i) {
         const int32 w = i < 10 ? 2 + i : 2 + int32(random() % 700);
         const int32 h = 2 + int32(random() % 60);
         Page page(w, h, int32(random() % 3) * 4);
