@@ -13,8 +13,9 @@
 //
 // Rows run as a wavefront: row y may work on column x once row y - 1 is past column x + 2.
 // A thread takes a band of rows and sweeps them together, each row two blocks behind the
-// one above, so that only the first row of a band waits on another thread. The result is the
-// same for any number of threads.
+// one above, so that only the first row of a band waits on another thread. A band of black
+// and white pixels with no error carried into it, most bands of a page of text, stays as it
+// is without a sweep. The result is the same for any number of threads.
 class Halftoner
 {
 public:
