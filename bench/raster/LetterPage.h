@@ -11,7 +11,7 @@
 class LetterPage
 {
 public:
-    enum class Kind { White, Text, Noise, Gradient };
+    enum class Kind { White, Text, Noise, Gradient, PhotoAndText };
 
     static constexpr int32 kWidth = 3060;
     static constexpr int32 kHeight = 3960;
@@ -51,6 +51,11 @@ private:
                ((glyph + line + seed) % 11 < 3);
     }
 
+    static bool IsInPhoto(int32 x, int32 y)
+    {
+        return x >= 360 && x <= kWidth - 360 && y >= 360 && y < 1440;
+    }
+
     static void Paint(Kind kind, int32 x, int32 y, std::mt19937& random, unsigned char* p)
     {
         unsigned char level = 0xFF;
@@ -68,6 +73,13 @@ private:
             return;
         case Kind::Gradient:
             level = static_cast<unsigned char>((x + y) * 255 / (kWidth + kHeight));
+            break;
+        case Kind::PhotoAndText:
+            // A picture of the top of the text area, the text below it.
+            if (IsInPhoto(x, y))
+                level = static_cast<unsigned char>(96 + (x * 3 + y * 5) % 128);
+            else
+                level = y > 1500 && IsInk(x, y) ? 0x00 : 0xFF;
             break;
         }
         p[0] = p[1] = p[2] = level;

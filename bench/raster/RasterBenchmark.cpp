@@ -1,6 +1,7 @@
 // The raster stages of one letter page at 360 dpi: halftoning, packing and compressing
 // every row, writing the page to a transport that drops it, and all of them together.
-// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient) and the thread count.
+// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient, 4 a picture above text)
+// and the thread count.
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,11 @@ public:
     size_t bytes = 0;
 };
 
+constexpr int kKinds = 5;
+
 LetterPage& Page(int kind)
 {
-    static std::unique_ptr<LetterPage> pages[4];
+    static std::unique_ptr<LetterPage> pages[kKinds];
     if (!pages[kind])
         pages[kind] = std::make_unique<LetterPage>(LetterPage::Kind(kind));
     return *pages[kind];
@@ -40,7 +43,7 @@ LetterPage& Page(int kind)
 
 const char* KindName(int kind)
 {
-    static const char* names[] = {"white", "text", "noise", "gradient"};
+    static const char* names[kKinds] = {"white", "text", "noise", "gradient", "photo_text"};
     return names[kind];
 }
 
@@ -115,7 +118,7 @@ void EncodeAndWrite(benchmark::State& state)
 void KindsAndThreads(benchmark::internal::Benchmark* benchmark)
 {
     const int cores = count_available_cores();
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < kKinds; ++kind) {
         benchmark->Args({kind, 1});
         if (cores >= 2)
             benchmark->Args({kind, 2});
@@ -127,7 +130,7 @@ void KindsAndThreads(benchmark::internal::Benchmark* benchmark)
 
 void Kinds(benchmark::internal::Benchmark* benchmark)
 {
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = 0; kind < kKinds; ++kind)
         benchmark->Args({kind});
     benchmark->ArgNames({"page"})->Unit(benchmark::kMillisecond);
 }
