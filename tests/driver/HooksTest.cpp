@@ -353,17 +353,24 @@ TEST_F(AddPrinterTest, TheRowsAreTheModelDirectoryInItsOrder)
     });
 }
 
-TEST_F(AddPrinterTest, WithoutAModelDirectoryOnlyCancelIsLeft)
+// A model directory that is missing or holds nothing gives an empty list.
+TEST_F(AddPrinterTest, WithoutModelsOnlyCancelIsLeft)
 {
-    std::filesystem::remove_all(root.System("etc/bubblejet"));
     root.MakePrinter("office");
-    EXPECT_FALSE(AddPrinter("office", [](const char* title) {
-        std::vector<std::string> rows;
-        Automation::ListRows(title, &rows);
-        EXPECT_TRUE(rows.empty());
-        EXPECT_EQ(Automation::PressButton(title, "OK"), B_NOT_ALLOWED);
-        Automation::ClickCloseBox(title);
-    }));
+    for (bool keep_the_directory : {false, true}) {
+        SCOPED_TRACE(keep_the_directory ? "an empty model directory" : "no model directory");
+        std::filesystem::remove_all(root.System("etc/bubblejet"));
+        if (keep_the_directory)
+            std::filesystem::create_directory(root.System("etc/bubblejet"));
+        EXPECT_FALSE(AddPrinter("office", [](const char* title) {
+            std::vector<std::string> rows;
+            EXPECT_EQ(Automation::ListRows(title, &rows), B_OK);
+            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(Automation::PressButton(title, "OK"), B_NOT_ALLOWED);
+            Automation::ClickCloseBox(title);
+        }));
+        EXPECT_EQ(StoredModel("office"), "<none>");
+    }
 }
 
 // The spool directory must exist, and the name may only be one path component.

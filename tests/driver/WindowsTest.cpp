@@ -140,6 +140,58 @@ TEST_F(WindowsTest, JobSetupFollowsAResize)
     discard(window);
 }
 
+// Go shows every window at its own place on the screen, and a message the window does not
+// know neither finishes it nor changes the answer that then comes.
+TEST_F(WindowsTest, GoShowsTheWindowAtItsPlaceAndIgnoresUnknownMessages)
+{
+    root.WriteModel("BJC-600", "class bjc\n");
+    char printer_name[] = "office";
+    BMessage settings;
+    struct Case {
+        const char* title;
+        std::function<BWindow*()> make;
+        std::function<int32(BWindow*)> go;
+        BPoint where;
+        std::function<void()> answer;
+        int32 result;
+    };
+    const Case cases[] = {
+        {"Page Setup", [&] { return new PageSetupWindow(&settings); },
+         [](BWindow* w) { return static_cast<PageSetupWindow*>(w)->Go(); }, BPoint(300, 300),
+         [] { Automation::PressButton("Page Setup", "OK"); }, 0},
+        {"Job Setup", [&] { return new JobSetupWindow(&settings); },
+         [](BWindow* w) { return static_cast<JobSetupWindow*>(w)->Go(); }, BPoint(300, 300),
+         [] { Automation::PressButton("Job Setup", "OK"); }, 0},
+        {"office", [&] { return new PrinterSetupWindow(printer_name); },
+         [](BWindow* w) { return static_cast<PrinterSetupWindow*>(w)->Go(); }, BPoint(300, 300),
+         [] {
+             Automation::SelectRow("office", "BJC-600");
+             Automation::PressButton("office", "OK");
+         },
+         0},
+        {"Preview", [] { return new BitmapWindow("Preview", nullptr); },
+         [](BWindow* w) { return static_cast<BitmapWindow*>(w)->Go(); }, BPoint(60, 60),
+         [] { Automation::ClickCloseBox("Preview"); }, 0},
+    };
+    root.MakePrinter("office");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        BWindow* window = c.make();
+        BackgroundCall<int32> call([&c, window] { return c.go(window); });
+        ASSERT_EQ(Automation::WaitForWindow(c.title), B_OK);
+        window->Lock();
+        EXPECT_EQ(window->Frame().LeftTop(), c.where);
+        window->PostMessage(four_char_code("what"));
+        window->Unlock();
+        // Automation calls run behind the message posted before them.
+        std::vector<std::string> rows;
+        Automation::ListRows(c.title, &rows);
+        EXPECT_TRUE(Automation::IsWindowShown(c.title));
+        c.answer();
+        EXPECT_EQ(call.Get(), c.result);
+    }
+}
+
 class PrinterSetupWindowTest : public WindowsTest
 {
 protected:
