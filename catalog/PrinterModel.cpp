@@ -1,0 +1,212 @@
+#include "PrinterModel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Errors.h>
+
+namespace
+{
+
+// The driver reads at most 511 characters of the first line, and so does this reader; a
+// model file has no business being large.
+constexpr size_t kFirstLineLength = 511;
+constexpr size_t kMaxFileSize = 64 * 1024;
+constexpr const char* kSeparators = " \t\n\r";
+constexpr const char* kManufacturer = "Canon";
+
+struct ClassDefaults {
+    const char* printerClass;
+    int resolution;
+    Margins margins;
+};
+
+// BJC printers print to about 3.4 mm from the sides, 3 mm from the top and 7 mm from the
+// bottom; whole points just inside those keep the printable area on whole dots at 360 dpi.
+constexpr ClassDefaults kClassDefaults[] = {
+    {"bjc", 360, {10, 9, 10, 20}},
+    {"bj130e", 180, {10, 9, 10, 20}},
+};
+
+class ModelFileReader
+{
+public:
+    ModelFileReader(std::string name, std::string* problem)
+        : fName(std::move(name)), fProblem(problem)
+    {
+    }
+
+    status_t Parse(const std::string& text, PrinterModel* model);
+
+private:
+    status_t Fail(const std::string& why);
+    status_t ParseClassLine(const std::string& line, PrinterModel* model);
+    status_t ParseLine(const std::string& line, PrinterModel* model);
+    status_t ParseMargins(std::istringstream& values, Margins* margins);
+    status_t ParseModelName(std::istringstream& values, PrinterModel* model);
+
+    std::string fName;
+    std::string* fProblem;
+};
+
+status_t ModelFileReader::Fail(const std::string& why)
+{
+    if (fProblem != nullptr)
+        *fProblem = fName + ": " + why;
+    return B_BAD_DATA;
+}
+
+std::string first_tokens(const std::string& line, std::string* second)
+{
+    std::istringstream tokens(line);
+    std::string first;
+    tokens >> first >> *second;
+    return first;
+}
+
+status_t ModelFileReader::ParseClassLine(const std::string& line, PrinterModel* model)
+{
+    if (line.size() > kFirstLineLength)
+        return Fail("the first line is longer than 511 characters");
+    std::string printerClass;
+    if (first_tokens(line, &printerClass) != "class" || printerClass.empty())
+        return Fail("the first line is not \"class\" and a printer class");
+    model->printerClass = printerClass;
+    model->manufacturer = kManufacturer;
+    model->model = fName;
+    model->resolution = 0;
+    model->margins = {};
+    for (const ClassDefaults& defaults : kClassDefaults) {
+        if (printerClass == defaults.printerClass) {
+            model->resolution = defaults.resolution;
+            model->margins = defaults.margins;
+        }
+    }
+    return B_OK;
+}
+
+status_t ModelFileReader::ParseMargins(std::istringstream& values, Margins* margins)
+{
+    Margins read{};
+    std::string rest;
+    if (!(values >> read.left >> read.top >> read.right >> read.bottom) || (values >> rest))
+        return Fail("margins takes four numbers: left, top, right, bottom in points");
+    for (double edge : {read.left, read.top, read.right, read.bottom}) {
+        if (!(edge >= 0 && edge <= 144))
+            return Fail("a margin lies outside 0 to 144 points");
+    }
+    *margins = read;
+    return B_OK;
+}
+
+// The MDL goes into a 1284 device ID and a quoted PPD string: no separator of either.
+status_t ModelFileReader::ParseModelName(std::istringstream& values, PrinterModel* model)
+{
+    std::string name;
+    std::getline(values >> std::ws, name);
+    while (!name.empty() && std::strchr(kSeparators, name.back()) != nullptr)
+        name.pop_back();
+    if (name.empty() || name.find_first_of(":;\"") != std::string::npos)
+        return Fail("mdl takes a name without ':', ';' or '\"'");
+    model->model = name;
+    return B_OK;
+}
+
+status_t ModelFileReader::ParseLine(const std::string& line, PrinterModel* model)
+{
+    std::istringstream values(line);
+    std::string key;
+    if (!(values >> key))
+        return B_OK;
+    if (key == "margins")
+        return ParseMargins(values, &model->margins);
+    if (key == "mdl")
+        return ParseModelName(values, model);
+    return Fail("unknown key \"" + key + "\"");
+}
+
+status_t ModelFileReader::Parse(const std::string& text, PrinterModel* model)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    model->name = fName;
+    status_t status = ParseClassLine(line, model);
+    while (status == B_OK && std::getline(lines, line))
+        status = ParseLine(line, model);
+    if (status != B_OK)
+        return status;
+    model->deviceId = "MFG:" + model->manufacturer + ";MDL:" + model->model + ";";
+    return B_OK;
+}
+
+// Opens only a regular file, and without blocking on a FIFO left in the directory.
+status_t read_small_file(const std::string& path, std::string* text)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_ERROR;
+    struct stat st;
+    status_t status = B_OK;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileSize)
+        status = B_BAD_DATA;
+    char buffer[4096];
+    ssize_t count;
+    while (status == B_OK && (count = read(fd, buffer, sizeof(buffer))) != 0) {
+        if (count < 0 || text->size() + size_t(count) > kMaxFileSize)
+            status = count < 0 ? B_ERROR : B_BAD_DATA;
+        else
+            text->append(buffer, size_t(count));
+    }
+    close(fd);
+    return status;
+}
+
+status_t list_model_files(const char* directory, std::vector<std::string>* names)
+{
+    DIR* dir = opendir(directory);
+    if (dir == nullptr)
+        return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_ERROR;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names->push_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names->begin(), names->end());
+    return B_OK;
+}
+
+} // namespace
+
+status_t load_printer_models(const char* directory, std::vector<PrinterModel>* models,
+                             std::string* problem)
+{
+    models->clear();
+    std::vector<std::string> names;
+    status_t status = list_model_files(directory, &names);
+    if (status != B_OK && problem != nullptr)
+        *problem = std::string(directory) + ": cannot read the model directory";
+    for (size_t i = 0; status == B_OK && i < names.size(); i++) {
+        std::string text;
+        status = read_small_file(std::string(directory) + "/" + names[i], &text);
+        if (status != B_OK) {
+            if (problem != nullptr)
+                *problem = names[i] + ": not a readable model file";
+            break;
+        }
+        PrinterModel model;
+        status = ModelFileReader(names[i], problem).Parse(text, &model);
+        if (status == B_OK)
+            models->push_back(std::move(model));
+    }
+    if (status != B_OK)
+        models->clear();
+    return status;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+// The unprintable edges of a sheet, in points.
+struct Margins {
+    double left, top, right, bottom;
+};
+
+// A printer model as a front-end offers it: one model description file of the model
+// directory. name is the file's name, the name the driver's model list shows; printerClass
+// is the class its first line names ("bjc", "bj130e"); model is the IEEE 1284 MDL and
+// deviceId the 1284 device ID built from it, by which CUPS and PAPPL match a USB printer.
+struct PrinterModel {
+    std::string name;
+    std::string printerClass;
+    std::string manufacturer, model, deviceId;
+    int resolution; // dots per inch, both ways
+    Margins margins;
+};
+
+// Reads every model description file of a model directory (data/bubblejet in the source,
+// etc/bubblejet in the system root); B_OK with the models sorted by name. Files whose name
+// starts with a dot are skipped. A file that is not a model description (no class line, an
+// unknown key, a bad value) is B_BAD_DATA, and *problem, when given, names the file and
+// what is wrong with it, so that a broken model file stops the build that generates the
+// queues instead of dropping a model unseen. On failure *models is left empty.
+status_t load_printer_models(const char* directory, std::vector<PrinterModel>* models,
+                             std::string* problem = nullptr);

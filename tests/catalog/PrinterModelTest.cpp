@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include <Errors.h>
+#include <gtest/gtest.h>
+
+#include "../storage/TemporaryDirectory.h"
+#include "catalog/PrinterModel.h"
+
+namespace
+{
+
+void add_model_file(const TemporaryDirectory& directory, const std::string& name,
+                    const std::string& text)
+{
+    std::ofstream(directory / name) << text;
+}
+
+} // namespace
+
+TEST(PrinterModelTest, ReadsTheShippedModelsSortedWithClassDefaults)
+{
+    std::vector<PrinterModel> models;
+    std::string problem;
+    ASSERT_EQ(load_printer_models(STIPPLE_MODEL_DIR, &models, &problem), B_OK) << problem;
+    ASSERT_GT(models.size(), 20u);
+    for (size_t i = 1; i < models.size(); i++)
+        EXPECT_LT(models[i - 1].name, models[i].name);
+
+    auto bjc600 = std::find_if(models.begin(), models.end(),
+                               [](const PrinterModel& model) { return model.name == "BJC-600"; });
+    ASSERT_NE(bjc600, models.end());
+    EXPECT_EQ(bjc600->printerClass, "bjc");
+    EXPECT_EQ(bjc600->manufacturer, "Canon");
+    EXPECT_EQ(bjc600->model, "BJC-600");
+    EXPECT_EQ(bjc600->deviceId, "MFG:Canon;MDL:BJC-600;");
+    EXPECT_EQ(bjc600->resolution, 360);
+    EXPECT_EQ(bjc600->margins.left, 10);
+    EXPECT_EQ(bjc600->margins.top, 9);
+    EXPECT_EQ(bjc600->margins.right, 10);
+    EXPECT_EQ(bjc600->margins.bottom, 20);
+    EXPECT_EQ(models.front().name, "BJ-130e");
+    EXPECT_EQ(models.front().printerClass, "bj130e");
+}
+
+TEST(PrinterModelTest, LaterLinesSetTheModelNameAndMargins)
+{
+    TemporaryDirectory directory;
+    add_model_file(directory, "BJC-9",
+                   "  class\tbjc  extra words\r\n\nmdl  BJC-9 Series \nmargins 12 9.5 12 "
+                   "24\n");
+    add_model_file(directory, ".hidden", "not a model");
+    std::vector<PrinterModel> models;
+    ASSERT_EQ(load_printer_models(directory.Path().c_str(), &models), B_OK);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].name, "BJC-9");
+    EXPECT_EQ(models[0].model, "BJC-9 Series");
+    EXPECT_EQ(models[0].deviceId, "MFG:Canon;MDL:BJC-9 Series;");
+    EXPECT_EQ(models[0].margins.top, 9.5);
+    EXPECT_EQ(models[0].margins.bottom, 24);
+}
+
+TEST(PrinterModelTest, DamagedModelFilesFailTheWholeDirectoryAndNameTheFile)
+{
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const std::string longLine = "class bjc " + std::string(600, 'x');
+    const Case cases[] = {
+        {"", "the first line"},
+        {"Class bjc\n", "the first line"},
+        {"class\n", "the first line"},
+        {"\nclass bjc\n", "the first line"},
+        {"class bjc\nmargin 1 2 3 4\n", "unknown key \"margin\""},
+        {"class bjc\nmargins 1 2 3\n", "four numbers"},
+        {"class bjc\nmargins 1 2 3 4 5\n", "four numbers"},
+        {"class bjc\nmargins 1 2 -3 4\n", "outside"},
+        {"class bjc\nmargins 1 2 nan 4\n", "four numbers"},
+        {"class bjc\nmdl A;B\n", "mdl"},
+        {"class bjc\nmdl\n", "mdl"},
+        {longLine.c_str(), "longer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TemporaryDirectory directory;
+        add_model_file(directory, "Good", "class bjc\n");
+        add_model_file(directory, "Bad", c.text);
+        std::vector<PrinterModel> models;
+        std::string problem;
+        EXPECT_EQ(load_printer_models(directory.Path().c_str(), &models, &problem), B_BAD_DATA);
+        EXPECT_TRUE(models.empty());
+        EXPECT_EQ(problem.rfind("Bad: ", 0), 0u) << problem;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+TEST(PrinterModelTest, AFifoOrAMissingDirectoryFailsWithoutBlocking)
+{
+    TemporaryDirectory directory;
+    ASSERT_EQ(mkfifo((directory / "Pipe").c_str(), 0600), 0);
+    std::vector<PrinterModel> models;
+    std::string problem;
+    EXPECT_EQ(load_printer_models(directory.Path().c_str(), &models, &problem), B_BAD_DATA);
+    EXPECT_EQ(problem.rfind("Pipe: ", 0), 0u) << problem;
+
+    EXPECT_EQ(load_printer_models("/nonexistent/bubblejet", &models, &problem), B_ENTRY_NOT_FOUND);
+    EXPECT_TRUE(models.empty());
+}
