@@ -231,6 +231,40 @@ cairo_surface_t* GrayAsColor(const BBitmap& bitmap)
     return color;
 }
 
+// pixman reaches source pixels in 16.16 fixed point, and cairo draws nothing at all from an
+// image close to 32768 pixels wide or tall: larger bitmaps are drawn in tiles.
+constexpr int kBitmapTile = 8192;
+
+// The tile of the image at (x, y), at most kBitmapTile pixels square, sampled through
+// deviceToPixels as the whole image would be. The tile shares the image's memory.
+cairo_pattern_t* tile_pattern(cairo_surface_t* image, int x, int y,
+                              const cairo_matrix_t& deviceToPixels)
+{
+    cairo_surface_t* tile = cairo_surface_reference(image);
+    int width = cairo_image_surface_get_width(image);
+    int height = cairo_image_surface_get_height(image);
+    if (width > kBitmapTile || height > kBitmapTile) {
+        cairo_format_t format = cairo_image_surface_get_format(image);
+        int stride = cairo_image_surface_get_stride(image);
+        int bytesPerPixel = format == CAIRO_FORMAT_A8 ? 1 : 4;
+        unsigned char* data = cairo_image_surface_get_data(image) + size_t(y) * size_t(stride) +
+                              size_t(x) * size_t(bytesPerPixel);
+        cairo_surface_destroy(tile);
+        tile = cairo_image_surface_create_for_data(data, format, std::min(kBitmapTile, width - x),
+                                                   std::min(kBitmapTile, height - y), stride);
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_matrix_t toTile;
+    cairo_matrix_init_translate(&toTile, -x, -y);
+    cairo_matrix_t matrix;
+    cairo_matrix_multiply(&matrix, &deviceToPixels, &toTile);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    return pattern;
+}
+
 } // namespace
 
 Painter::Painter(cairo_t* cr, BPoint viewOffset, BRect visible,
@@ -589,16 +623,25 @@ void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
     cairo_surface_t* surface = bitmap.ColorSpace() == B_GRAY8
                                    ? GrayAsColor(bitmap)
                                    : cairo_surface_reference(bitmap.Surface());
-    cairo_pattern_t* image = cairo_pattern_create_for_surface(surface);
-    cairo_surface_destroy(surface);
-    cairo_pattern_set_filter(image, CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(image, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_matrix(image, &deviceToPixels);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
     cairo_set_operator(fCr, fState.mode == B_OP_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
-    cairo_set_source(fCr, image);
-    cairo_pattern_destroy(image);
-    DevicePath path(fCr, fMatrix);
-    path.Rectangle(dx0 + (cx0 - sx0) / xRatio, dy0 + (cy0 - sy0) / yRatio,
-                   dx0 + (cx1 - sx0) / xRatio, dy0 + (cy1 - sy0) / yRatio);
-    FillPath();
+    // Tiles meet on shared edges, and every device pixel takes its colour from the one tile
+    // its centre lies in, so the tiles draw what one image would.
+    for (int ty = int(cy0) / kBitmapTile * kBitmapTile; ty < cy1; ty += kBitmapTile) {
+        for (int tx = int(cx0) / kBitmapTile * kBitmapTile; tx < cx1; tx += kBitmapTile) {
+            cairo_pattern_t* image = tile_pattern(surface, tx, ty, deviceToPixels);
+            cairo_set_source(fCr, image);
+            cairo_pattern_destroy(image);
+            double x0 = std::max(cx0, double(tx)), x1 = std::min(cx1, double(tx + kBitmapTile));
+            double y0 = std::max(cy0, double(ty)), y1 = std::min(cy1, double(ty + kBitmapTile));
+            DevicePath path(fCr, fMatrix);
+            path.Rectangle(dx0 + (x0 - sx0) / xRatio, dy0 + (y0 - sy0) / yRatio,
+                           dx0 + (x1 - sx0) / xRatio, dy0 + (y1 - sy0) / yRatio);
+            FillPath();
+        }
+    }
+    cairo_surface_destroy(surface);
 }

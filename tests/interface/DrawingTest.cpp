@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <Bitmap.h>
@@ -218,6 +220,54 @@ TEST(DrawingTest, BitmapDrawnAtTheMatchingScaleIsCopiedExactly)
         }
     }
     EXPECT_EQ(canvas.Count(kWhite), 40 * 30 - 200);
+}
+
+// Bitmaps up to the largest the kit makes draw whole, scaled down or copied across the
+// places where the painter cuts a large one into tiles.
+TEST(DrawingTest, BitmapsAsLargeAsTheKitMakesDrawWhole)
+{
+    struct Case {
+        const char* name;
+        BRect bounds;
+        BRect source;
+        BRect destination;
+    };
+    const Case cases[] = {
+        {"widest, scaled down", BRect(0, 0, 32766, 7), BRect(0, 0, 32766, 7), BRect(0, 0, 99, 7)},
+        {"tallest, scaled down", BRect(0, 0, 7, 32766), BRect(0, 0, 7, 32766), BRect(0, 0, 7, 99)},
+        {"copied across a tile edge", BRect(0, 0, 8299, 8299), BRect(8170, 8180, 8219, 8199),
+         BRect(0, 0, 49, 19)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BBitmap image(c.bounds, B_RGB32);
+        ASSERT_EQ(image.InitCheck(), B_OK);
+        // Every pixel tells where it is, in twelve bits for x and twelve for y.
+        for (int32 y = int32(c.source.top); y <= int32(c.source.bottom); y++) {
+            auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(image.Bits()) +
+                                                  size_t(y) * size_t(image.BytesPerRow()));
+            for (int32 x = int32(c.source.left); x <= int32(c.source.right); x++)
+                row[x] = (uint32(y & 0xfff) << 12) | uint32(x & 0xfff);
+        }
+        Canvas canvas(int32(c.destination.right) + 1, int32(c.destination.bottom) + 1);
+        canvas.View()->DrawBitmap(&image, c.source, c.destination);
+        // Nearest-pixel sampling: the source pixel under the destination pixel's centre.
+        auto near = [](uint32 stored, float wanted) {
+            int32 distance = std::abs(int32(stored) - (int32(wanted) & 0xfff));
+            return std::min(distance, 0x1000 - distance) <= 1;
+        };
+        float xRatio = (c.source.Width() + 1) / (c.destination.Width() + 1);
+        float yRatio = (c.source.Height() + 1) / (c.destination.Height() + 1);
+        int32 wrong = 0;
+        for (int32 y = 0; y <= int32(c.destination.bottom); y++) {
+            for (int32 x = 0; x <= int32(c.destination.right); x++) {
+                uint32 pixel = canvas.Pixel(x, y);
+                wrong += !near(pixel & 0xfff, c.source.left + (x + 0.5f) * xRatio) ||
+                         !near(pixel >> 12, c.source.top + (y + 0.5f) * yRatio);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(DrawingTest, BitmapSourceOutsideTheBitmapIsNotDrawn)
