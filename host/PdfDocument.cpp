@@ -1,6 +1,7 @@
 #include "PdfDocument.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include <cairo.h>
 #include <poppler.h>
@@ -14,6 +15,15 @@ namespace
 {
 
 constexpr double kScale = PdfDocument::kDotsPerInch / 72;
+
+// Whether a page of that many points can be rendered, and printed, in one bitmap.
+bool fits_a_page_bitmap(double width, double height)
+{
+    double columns = std::ceil(width * kScale) + 1;
+    double rows = std::ceil(height * kScale) + 1;
+    return columns <= BBitmap::kMaxDimension && rows <= BBitmap::kMaxDimension &&
+           columns * rows <= double(BBitmap::kMaxPixels);
+}
 
 } // namespace
 
@@ -48,9 +58,15 @@ status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Docu
             poppler_page_get_size(page, &width, &height);
             g_object_unref(page);
         }
-        if (!(width >= 1 && height >= 1) || width * kScale > BBitmap::kMaxDimension ||
-            height * kScale > BBitmap::kMaxDimension) {
+        if (!(width >= 1 && height >= 1)) {
             *error = "page " + std::to_string(i + 1) + " of the PDF has no printable size";
+            return B_BAD_DATA;
+        }
+        if (!fits_a_page_bitmap(width, height)) {
+            char size[64];
+            snprintf(size, sizeof(size), "%.1f x %.1f inches", width / 72, height / 72);
+            *error = "page " + std::to_string(i + 1) + " of the PDF, " + size +
+                     ", is too large to print at " + std::to_string(int(kDotsPerInch)) + " dpi";
             return B_BAD_DATA;
         }
         pdf->fPageRects.push_back(BRect(0, 0, float(width), float(height)));

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -200,35 +201,51 @@ void write_png(const fs::path& path)
     cairo_surface_destroy(surface);
 }
 
-void write_jpeg(const fs::path& path)
+void write_jpeg(const fs::path& path, int width = 32, int height = 20)
 {
-    constexpr int kWidth = 32;
-    constexpr int kHeight = 20;
     FILE* file = fopen(path.c_str(), "wb");
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_start_compress(&info, TRUE);
-    unsigned char row[kWidth * 3];
-    for (int y = 0; y < kHeight; y++) {
-        for (int x = 0; x < kWidth; x++) {
-            row[x * 3] = static_cast<unsigned char>(x * 8);
-            row[x * 3 + 1] = static_cast<unsigned char>(y * 12);
-            row[x * 3 + 2] = 60;
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            row[size_t(x) * 3] = static_cast<unsigned char>(x * 8);
+            row[size_t(x) * 3 + 1] = static_cast<unsigned char>(y * 12);
+            row[size_t(x) * 3 + 2] = 60;
         }
-        JSAMPROW rows[] = {row};
+        JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     fclose(file);
+}
+
+// The file with its bytes from at on replaced.
+void patch_file(const fs::path& path, size_t at, const std::string& bytes)
+{
+    std::string contents = read_file(path);
+    contents.replace(at, bytes.size(), bytes);
+    write_file(path, contents);
+}
+
+std::string big_endian16(uint32_t value)
+{
+    return {char(value >> 8), char(value)};
+}
+
+std::string big_endian32(uint32_t value)
+{
+    return big_endian16(value >> 16) + big_endian16(value);
 }
 
 TEST_F(StippleCommandTest, PrintsWhatThePreviewShows)
@@ -278,6 +295,25 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
     write_file(File("huge.png"),
                std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\0\0\0\x7f\0\0\0\x08\x02\0\0\0", 29));
     write_file(File("broken.jpg"), std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
+    // A JPEG cut in its image data, and one whose header claims far more than it holds.
+    write_jpeg(File("cut.jpg"), 256, 64);
+    fs::resize_file(File("cut.jpg"), fs::file_size(File("cut.jpg")) * 2 / 3);
+    write_jpeg(File("claims.jpg"), 256, 64);
+    size_t frame = read_file(File("claims.jpg")).find("\xff\xc0");
+    patch_file(File("claims.jpg"), frame + 5, big_endian16(16000) + big_endian16(16000));
+    cairo_surface_t* poster = cairo_pdf_surface_create(File("poster.pdf").c_str(), 6480, 6480);
+    cairo_surface_destroy(poster);
+    // A PNG whose header claims 8000 x 8000 pixels for its few bytes of image data.
+    write_png(File("claims.png"));
+    std::string header = big_endian32(8000) + big_endian32(8000);
+    patch_file(File("claims.png"), 16, header);
+    std::string ihdr = read_file(File("claims.png")).substr(12, 17);
+    patch_file(File("claims.png"), 29,
+               big_endian32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), 17))));
+    // A PNG with one bit of its image data flipped, so that its CRC fails.
+    write_png(File("crc.png"));
+    size_t data = read_file(File("crc.png")).find("IDAT") + 6;
+    patch_file(File("crc.png"), data, std::string(1, char(read_file(File("crc.png"))[data] ^ 1)));
     write_file(File("broken.spool"), "Spol" + std::string(40, '\x07'));
     fs::create_directory(File("folder"));
     struct Case {
@@ -294,6 +330,19 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
         {"a damaged PNG", {"print", "desk", "broken.png"}, "broken.png: a damaged PNG"},
         {"a PNG too large", {"print", "desk", "huge.png"}, "huge.png: the image is too large"},
         {"a damaged JPEG", {"print", "desk", "broken.jpg"}, "broken.jpg: a damaged JPEG"},
+        {"a JPEG cut short",
+         {"print", "desk", "cut.jpg"},
+         "cut.jpg: a damaged JPEG image: Premature end"},
+        {"a JPEG that claims more than it holds",
+         {"print", "desk", "claims.jpg"},
+         "claims 16000 x 16000 pixels, more than its"},
+        {"a PDF page of 90 x 90 inches",
+         {"print", "desk", "poster.pdf"},
+         "page 1 of the PDF, 90.0 x 90.0 inches, is too large to print at 360 dpi"},
+        {"a PNG that claims more than it holds",
+         {"print", "desk", "claims.png"},
+         "claims.png: a damaged PNG image: its header claims 8000 x 8000 pixels, more than its"},
+        {"a PNG with a CRC error", {"print", "desk", "crc.png"}, "a CRC error in its IDAT chunk"},
         {"a damaged spool file", {"print", "desk", "broken.spool"}, "a damaged spool file"},
         {"a good file after a bad one", {"print", "desk", "picture.gif", "ramp.png"}, "not a PDF"},
         {"a printer that does not exist",
@@ -316,6 +365,17 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
     // No spool file is left behind in the printer's directory either.
     for (const auto& entry : fs::directory_iterator(PrinterPath("desk")))
         EXPECT_EQ(entry.path().filename().string().rfind("job-", 0), std::string::npos);
+}
+
+// A photo of more pixels than a picture may take is decoded at a half, a quarter or an
+// eighth of its size.
+TEST_F(StippleCommandTest, AJpegLargerThanThePictureBudgetPrintsReduced)
+{
+    write_jpeg(File("large.jpg"), 8200, 8200);
+    Result previewed = Run({"preview", "large.jpg", "-o", "large.png"});
+    ASSERT_EQ(previewed.exitCode, 0) << previewed.err;
+    Dots dots = read_dots(File("large.png"));
+    EXPECT_GT(dots.Count(), size_t(dots.width) * size_t(dots.height) / 4);
 }
 
 TEST_F(StippleCommandTest, AddPrinterThatFailsLeavesNoPrinterBehind)
