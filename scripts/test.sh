@@ -51,16 +51,5 @@ build build/tsan -DCMAKE_BUILD_TYPE=Debug -DSTIPPLE_SANITIZE=thread
 run_ctest build/tsan -L window
 
 echo "== fuzzers, ${fuzz_seconds}s each" >&2
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTIPPLE_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzzers
-for fuzzer in build/fuzz/bin/fuzz_*; do
-    [[ -x $fuzzer ]] || continue
-    corpus=build/fuzz/corpus/$(basename "$fuzzer")
-    mkdir -p "$corpus"
-    seeds=tests/fuzz/seeds/$(basename "$fuzzer")
-    [[ -d $seeds ]] || seeds=""
-    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$corpus" $seeds
-done
+scripts/fuzz.sh --seconds "$fuzz_seconds"
 echo "== all tests passed" >&2
