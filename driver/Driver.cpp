@@ -4,10 +4,10 @@
 
 #include <Message.h>
 
-#include "BJ130e.h"
-#include "BJC.h"
-#include "MessageCodes.h"
 #include "PrinterClass.h"
+#include "models/BJ130e.h"
+#include "models/BJC.h"
+#include <PrintAddOnDefs.h>
 
 std::unique_ptr<Printer> instanciate_driver(const BNode* printer_node)
 {
@@ -37,7 +37,7 @@ BMessage* run_setup(BNode* printer_node, const BMessage* settings, SetupKind kin
         kind == SetupKind::kPage ? printer->PageSetup(copy.get()) : printer->JobSetup(copy.get());
     if (status != B_OK)
         return nullptr;
-    copy->what = kReplyOk;
+    copy->what = B_PRINT_REPLY_OK;
     return copy.release();
 }
 
@@ -50,11 +50,12 @@ extern "C" BMessage* take_job(BFile* spool_file, BNode* printer_node, BMessage* 
     try {
         std::unique_ptr<Printer> printer = instanciate_driver(printer_node);
         status_t status = printer->PrintJob(spool_file, printer_node, message);
-        auto reply = std::make_unique<BMessage>(status == B_OK ? kReplyOk : kReplyFailed);
+        auto reply =
+            std::make_unique<BMessage>(status == B_OK ? B_PRINT_REPLY_OK : B_PRINT_REPLY_FAILED);
         printer.reset();
         return reply.release();
     } catch (...) {
-        return new (std::nothrow) BMessage(kReplyFailed);
+        return new (std::nothrow) BMessage(B_PRINT_REPLY_FAILED);
     }
 }
 

@@ -10,9 +10,10 @@
 
 #include <FindDirectory.h>
 #include <Path.h>
+#include <PrintAddOnDefs.h>
 
-#include "PathComponent.h"
-#include "PrinterAttribute.h"
+#include "printer/PrinterAttribute.h"
+#include <PathComponent.h>
 
 extern "C" const supported_printer_class g_supported_printer_classes[] = {
     {kBJ130eClass, "bj130e"},
@@ -73,7 +74,7 @@ int32 class_id_for_name(const char* class_name)
 
 int32 get_printer_class(const BNode* printer_node)
 {
-    std::string model_name = read_printer_attribute(printer_node, "printer_model");
+    std::string model_name = read_printer_attribute(printer_node, B_PRINTER_MODEL_ATTR);
     if (!is_single_path_component(model_name.c_str()))
         return kNoPrinterClass;
 

@@ -2,7 +2,7 @@
 
 #include <Bitmap.h>
 
-#include "BJCCommandWriter.h"
+#include "pipeline/BJCCommandWriter.h"
 
 BJ130e::BJ130e()
 {

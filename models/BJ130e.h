@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include "Printer.h"
+#include "printer/Printer.h"
 
 class BBitmap;
 

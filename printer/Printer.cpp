@@ -14,13 +14,13 @@
 #include <Path.h>
 #include <Rect.h>
 
-#include "ErrorAlert.h"
-#include "JobSetupWindow.h"
-#include "MessageCodes.h"
-#include "PageSetupWindow.h"
-#include "PathComponent.h"
 #include "PrinterAttribute.h"
-#include "PrinterSetupWindow.h"
+#include "windows/ErrorAlert.h"
+#include "windows/JobSetupWindow.h"
+#include "windows/PageSetupWindow.h"
+#include "windows/PrinterSetupWindow.h"
+#include <PathComponent.h>
+#include <PrintAddOnDefs.h>
 
 namespace
 {
@@ -144,8 +144,8 @@ status_t get_spool_directory_path(const BNode* printer_node, BPath* path)
 // The message lives only for the call: the add-on must not keep it.
 BDataIO* init_transport(Printer::InitTransportFunction init, const char* printer_file)
 {
-    auto message = std::make_unique<BMessage>(kTransportInit);
-    message->AddString("printer_file", printer_file);
+    auto message = std::make_unique<BMessage>(B_TRANSPORT_INIT);
+    message->AddString(B_TRANSPORT_PRINTER_FILE, printer_file);
     return init(message.get());
 }
 
@@ -233,7 +233,8 @@ status_t Printer::JobSetup(BMessage* settings)
 
 status_t Printer::OpenTransport(BNode* printer_node)
 {
-    transport_image = load_transport(read_printer_attribute(printer_node, "transport"));
+    transport_image =
+        load_transport(read_printer_attribute(printer_node, B_PRINTER_TRANSPORT_ATTR));
     if (transport_image < 0) {
         transport_image = 0;
         show_error_alert("Couldn't find transport add-on.");

@@ -1,14 +1,12 @@
 #include "BitmapView.h"
 
 #include <Bitmap.h>
+#include <InterfaceDefs.h>
 #include <ScrollBar.h>
 #include <Window.h>
 
 namespace
 {
-
-constexpr uint32 kFollowAll = 0x1234;
-constexpr uint32 kViewFlags = 0x24000000; // draws, told of frame changes
 
 void set_scroll_bar(BScrollBar* bar, float visible, float content)
 {
@@ -23,7 +21,7 @@ void set_scroll_bar(BScrollBar* bar, float visible, float content)
 } // namespace
 
 BitmapView::BitmapView(BRect frame, BBitmap* bitmap)
-    : BView(frame, "BitmapView", kFollowAll, kViewFlags), bitmap(bitmap)
+    : BView(frame, "BitmapView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), bitmap(bitmap)
 {
 }
 

@@ -1,29 +1,20 @@
 #include "BitmapWindow.h"
 
+#include <InterfaceDefs.h>
 #include <ScrollView.h>
 
 #include "BitmapView.h"
 
-namespace
-{
-
-constexpr uint32 kWindowFlags = 0x80000; // asynchronous controls; moves, resizes and closes
-constexpr uint32 kFollowAll = 0x1234;
-constexpr uint32 kScrollViewFlags = 0x20000000;
-constexpr float kScrollBarWidth = 14;
-
-} // namespace
-
 BitmapWindow::BitmapWindow(const char* title, BBitmap* bitmap)
     : BWindow(BRect(0, 0, 600, 600), title, B_DOCUMENT_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
-              kWindowFlags, B_CURRENT_WORKSPACE),
+              B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE),
       handshake("BitmapWindow")
 {
     BRect frame = Bounds();
-    frame.right -= kScrollBarWidth;
-    frame.bottom -= kScrollBarWidth;
+    frame.right -= B_V_SCROLL_BAR_WIDTH;
+    frame.bottom -= B_H_SCROLL_BAR_HEIGHT;
     BitmapView* view = new BitmapView(frame, bitmap);
-    AddChild(new BScrollView("bitmap_scroll", view, kFollowAll, kScrollViewFlags, true, true,
+    AddChild(new BScrollView("bitmap_scroll", view, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true,
                              B_FANCY_BORDER));
 }
 

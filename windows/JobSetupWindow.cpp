@@ -1,19 +1,19 @@
 #include "JobSetupWindow.h"
 
 #include <Box.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 
-#include "MessageCodes.h"
+#include "SetupMessages.h"
 #include "SetupPanel.h"
 
 namespace
 {
-constexpr uint32 kWindowFlags = 0x40; // resizable, not zoomable
 }
 
 JobSetupWindow::JobSetupWindow(BMessage*)
     : BWindow(BRect(0, 0, 400, 200), "Job Setup", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
-              kWindowFlags, B_CURRENT_WORKSPACE),
+              B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
       handshake("JobSetup")
 {
     AddChild(build_setup_panel(Bounds()));

@@ -1,19 +1,19 @@
 #include "PageSetupWindow.h"
 
 #include <Box.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 
-#include "MessageCodes.h"
+#include "SetupMessages.h"
 #include "SetupPanel.h"
 
 namespace
 {
-constexpr uint32 kWindowFlags = 0x4042; // fixed size: not resizable, zoomable or minimizable
 }
 
 PageSetupWindow::PageSetupWindow(BMessage*)
     : BWindow(BRect(0, 0, 200, 200), "Page Setup", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
-              kWindowFlags, B_CURRENT_WORKSPACE),
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE, B_CURRENT_WORKSPACE),
       handshake("PageSetup")
 {
     AddChild(build_setup_panel(Bounds()));

@@ -8,33 +8,26 @@
 #include <Entry.h>
 #include <FindDirectory.h>
 #include <Font.h>
+#include <InterfaceDefs.h>
 #include <ListView.h>
 #include <Message.h>
 #include <Node.h>
 #include <Path.h>
+#include <PrintAddOnDefs.h>
 #include <ScrollView.h>
 #include <StringItem.h>
 
 #include "ErrorAlert.h"
-#include "MessageCodes.h"
-#include "PathComponent.h"
+#include "SetupMessages.h"
+#include <PathComponent.h>
 
 namespace
 {
-
-constexpr uint32 kWindowFlags = 0x40; // resizable, not zoomable
-constexpr uint32 kFollowAll = 0x1234;
-constexpr uint32 kFollowBottomRight = 0x3434;
-constexpr uint32 kPanelFlags = 0x2C000000;
-constexpr uint32 kButtonFlags = 0x22000000;
-constexpr uint32 kListFlags = 0x26000000;
-constexpr uint32 kScrollViewFlags = 0x20000000;
 
 constexpr float kWidth = 300;
 constexpr float kGroupInset = 10;
 constexpr float kGroupHeight = 150;
 constexpr float kButtonGap = 8;
-constexpr float kScrollBarWidth = 14;
 // A button created this wide is resized to its preferred size before anyone sees it.
 constexpr float kProvisionalButtonWidth = 400;
 
@@ -48,17 +41,18 @@ float plain_font_height()
 BBox* build_model_group(BListView** model_list)
 {
     BRect frame(kGroupInset, kGroupInset, kWidth - kGroupInset, kGroupInset + kGroupHeight);
-    BBox* group = new BBox(frame, "model_group", kFollowAll, kPanelFlags, B_FANCY_BORDER);
+    BBox* group = new BBox(frame, "model_group", B_FOLLOW_ALL_SIDES,
+                           B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_FANCY_BORDER);
     group->SetLabel("Printer model");
 
     BRect list_frame = group->Bounds();
     list_frame.InsetBy(kGroupInset, kGroupInset);
     list_frame.top += plain_font_height();
-    list_frame.right -= kScrollBarWidth;
-    *model_list =
-        new BListView(list_frame, "model_list", B_SINGLE_SELECTION_LIST, kFollowAll, kListFlags);
-    group->AddChild(new BScrollView("model_list_scrollview", *model_list, kFollowAll,
-                                    kScrollViewFlags, false, true, B_FANCY_BORDER));
+    list_frame.right -= B_V_SCROLL_BAR_WIDTH;
+    *model_list = new BListView(list_frame, "model_list", B_SINGLE_SELECTION_LIST,
+                                B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+    group->AddChild(new BScrollView("model_list_scrollview", *model_list, B_FOLLOW_ALL_SIDES,
+                                    B_WILL_DRAW, false, true, B_FANCY_BORDER));
     return group;
 }
 
@@ -66,7 +60,8 @@ BBox* build_model_group(BListView** model_list)
 BButton* make_button(float right, float top, const char* label, uint32 what)
 {
     BButton* button = new BButton(BRect(right, top, right + kProvisionalButtonWidth, top), nullptr,
-                                  label, new BMessage(what), kFollowBottomRight, kButtonFlags);
+                                  label, new BMessage(what), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+                                  B_WILL_DRAW | B_NAVIGABLE);
     button->ResizeToPreferred();
     button->MoveTo(right - button->Frame().Width(), top);
     return button;
@@ -88,7 +83,7 @@ status_t find_spool_directory(const char* printer_name, BPath* path)
 
 PrinterSetupWindow::PrinterSetupWindow(char* printer_name)
     : BWindow(BRect(0, 0, kWidth, kWidth), printer_name, B_TITLED_WINDOW_LOOK,
-              B_MODAL_APP_WINDOW_FEEL, kWindowFlags, B_CURRENT_WORKSPACE),
+              B_MODAL_APP_WINDOW_FEEL, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
       printer_name(printer_name), handshake("PrinterSetup")
 {
     BBox* group = build_model_group(&model_list);
@@ -104,8 +99,8 @@ PrinterSetupWindow::PrinterSetupWindow(char* printer_name)
     // The panel is made at its final height, which the buttons decide, so that no resize
     // ever moves the views inside it.
     float height = row_top + cancel->Frame().Height() + kButtonGap;
-    BBox* panel =
-        new BBox(BRect(0, 0, kWidth, height), "top_panel", kFollowAll, kPanelFlags, B_PLAIN_BORDER);
+    BBox* panel = new BBox(BRect(0, 0, kWidth, height), "top_panel", B_FOLLOW_ALL_SIDES,
+                           B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_PLAIN_BORDER);
     panel->AddChild(group);
     panel->AddChild(ok_button);
     panel->AddChild(cancel);
@@ -156,7 +151,7 @@ void PrinterSetupWindow::StoreSelectedModel()
     auto* item = static_cast<BStringItem*>(model_list->ItemAt(model_list->CurrentSelection(0)));
     const char* model = item->Text();
     ssize_t length = ssize_t(std::strlen(model));
-    if (spool_directory.WriteAttr("printer_model", B_STRING_TYPE, 0, model, size_t(length)) !=
+    if (spool_directory.WriteAttr(B_PRINTER_MODEL_ATTR, B_STRING_TYPE, 0, model, size_t(length)) !=
         length) {
         show_error_alert("Couldn't save printer model.");
         return;

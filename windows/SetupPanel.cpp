@@ -2,24 +2,20 @@
 
 #include <Box.h>
 #include <Button.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 
-#include "MessageCodes.h"
+#include "SetupMessages.h"
 
 namespace
 {
 
 constexpr float kMargin = 8;
-constexpr uint32 kFollowAll = 0x1234;
-constexpr uint32 kFollowBottomRight = 0x3434;
-constexpr uint32 kFollowBottomAndWidth = 0x3234;
-constexpr uint32 kPanelFlags = 0x2C000000;
-constexpr uint32 kButtonFlags = 0x22000000;
 
 BButton* make_button(BRect frame, const char* label, uint32 what)
 {
-    BButton* button =
-        new BButton(frame, nullptr, label, new BMessage(what), kFollowBottomRight, kButtonFlags);
+    BButton* button = new BButton(frame, nullptr, label, new BMessage(what),
+                                  B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
     button->ResizeToPreferred();
     return button;
 }
@@ -28,7 +24,8 @@ BButton* make_button(BRect frame, const char* label, uint32 what)
 
 BBox* build_setup_panel(BRect bounds)
 {
-    BBox* panel = new BBox(bounds, "top_panel", kFollowAll, kPanelFlags, B_PLAIN_BORDER);
+    BBox* panel = new BBox(bounds, "top_panel", B_FOLLOW_ALL_SIDES,
+                           B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_PLAIN_BORDER);
 
     BButton* ok = make_button(bounds, "OK", kOkPressed);
     BRect ok_frame = ok->Frame();
@@ -43,6 +40,7 @@ BBox* build_setup_panel(BRect bounds)
     panel->AddChild(cancel);
 
     BRect line(bounds.left, ok_frame.top - 9, bounds.right, ok_frame.top - 8);
-    panel->AddChild(new BBox(line, nullptr, kFollowBottomAndWidth, kPanelFlags, B_FANCY_BORDER));
+    panel->AddChild(new BBox(line, nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+                             B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_FANCY_BORDER));
     return panel;
 }

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "PixelBuffer.h"
+#include "pipeline/PixelBuffer.h"
 
 // A letter page at 360 dpi as the rasterizer leaves it: bounds (0, 0, 3060, 3960), so
 // 3061 by 3961 pixels of four bytes.

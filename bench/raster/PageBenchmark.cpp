@@ -20,8 +20,8 @@
 #include <Message.h>
 #include <OS.h>
 
-#include "BJC.h"
 #include "TextPage.h"
+#include "models/BJC.h"
 
 namespace
 {

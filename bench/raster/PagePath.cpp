@@ -11,8 +11,8 @@
 
 #include <Message.h>
 
-#include "BJC.h"
 #include "TextPage.h"
+#include "models/BJC.h"
 
 int main(int argc, char** argv)
 {

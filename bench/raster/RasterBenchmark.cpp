@@ -10,12 +10,12 @@
 #include <DataIO.h>
 #include <OS.h>
 
-#include "BJCCommandWriter.h"
-#include "Halftoner.h"
 #include "LetterPage.h"
-#include "PackBits.h"
-#include "PageEncoder.h"
-#include "ScanLinePacker.h"
+#include "pipeline/BJCCommandWriter.h"
+#include "pipeline/Halftoner.h"
+#include "pipeline/PackBits.h"
+#include "pipeline/PageEncoder.h"
+#include "pipeline/ScanLinePacker.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include <InterfaceDefs.h>
+#include <AppDefs.h>
 #include <Message.h>
 
 namespace

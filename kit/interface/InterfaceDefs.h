@@ -1,5 +1,6 @@
 #pragma once
 
+#include <AppDefs.h>
 #include <SupportDefs.h>
 
 enum orientation : uint32 {
@@ -16,10 +17,18 @@ enum border_style : uint32 {
 // View resizing modes. Four nibbles, from the high one down, say which parent edge the
 // view's top, left, bottom and right edge keeps its distance to: 1 the parent's top,
 // 2 its left, 3 its bottom, 4 its right, 5 its centre.
+// The pieces combine with |: B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM keeps a view in the parent's
+// bottom right corner.
 enum : uint32 {
     B_FOLLOW_NONE = 0,
-    B_FOLLOW_ALL_SIDES = 0x1234,
-    B_FOLLOW_LEFT_TOP = 0x1212,
+    B_FOLLOW_LEFT = 0x0202,
+    B_FOLLOW_RIGHT = 0x0404,
+    B_FOLLOW_LEFT_RIGHT = 0x0204,
+    B_FOLLOW_TOP = 0x1010,
+    B_FOLLOW_BOTTOM = 0x3030,
+    B_FOLLOW_TOP_BOTTOM = 0x1030,
+    B_FOLLOW_ALL_SIDES = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM,
+    B_FOLLOW_LEFT_TOP = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 };
 
 // The thickness of scroll bars, in pixels.
@@ -104,7 +113,6 @@ enum list_view_type : uint32 {
 // downwards); B_KEY_DOWN carries "bytes" (a string); B_WINDOW_RESIZED "width" and "height",
 // B_WINDOW_MOVED "where".
 enum : uint32 {
-    B_QUIT_REQUESTED = 0x5f515549,      // '_QUI'
     B_MOUSE_DOWN = 0x5f4d4457,          // '_MDW'
     B_MOUSE_UP = 0x5f4d5550,            // '_MUP'
     B_MOUSE_MOVED = 0x5f4d4d56,         // '_MMV'

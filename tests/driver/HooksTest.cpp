@@ -18,7 +18,7 @@
 #include "Answering.h"
 #include "DriverHooks.h"
 #include "DriverTestRoot.h"
-#include "MessageCodes.h"
+#include <PrintAddOnDefs.h>
 
 namespace
 {
@@ -103,7 +103,7 @@ TEST_F(HooksTest, TheGenericPrinterFakesEveryPageOfEveryCopy)
     Automation::SetAnswerAlerts(false);
 
     ASSERT_NE(reply, nullptr);
-    EXPECT_EQ(reply->what, uint32(kReplyOk));
+    EXPECT_EQ(reply->what, uint32(B_PRINT_REPLY_OK));
     EXPECT_TRUE(reply->IsEmpty());
     std::string pass = "Printer::PrintPage(): Faking print of page 1/3...\n"
                        "Printer::PrintPage(): Faking print of page 2/3...\n"
@@ -119,7 +119,7 @@ TEST_F(HooksTest, TheFakedPageAlertWaitsForItsButton)
     BackgroundCall<BMessage*> call([&] { return TakeJob(printer_dir, 1).release(); });
     EXPECT_EQ(answer_window("Printer::PrintPage()", "Hmm?"), "Faking print of page 1/1...");
     std::unique_ptr<BMessage> reply(call.Get());
-    EXPECT_EQ(reply->what, uint32(kReplyOk));
+    EXPECT_EQ(reply->what, uint32(B_PRINT_REPLY_OK));
 }
 
 TEST_F(HooksTest, TheBJ130eFailsEveryJobWithoutWriting)
@@ -127,11 +127,11 @@ TEST_F(HooksTest, TheBJ130eFailsEveryJobWithoutWriting)
     root.WriteModel("BJ-130e", "class bj130e\n");
     std::string printer_dir = root.MakeRecordingPrinter("p", "BJ-130e");
     std::unique_ptr<BMessage> reply = TakeJob(printer_dir, 2);
-    EXPECT_EQ(reply->what, uint32(kReplyFailed));
+    EXPECT_EQ(reply->what, uint32(B_PRINT_REPLY_FAILED));
     EXPECT_EQ(TransportCalls(), (std::vector<std::string>{"init", "field", "exit", "unload"}));
 
     root.ClearRecorded();
-    EXPECT_EQ(TakeJob(printer_dir, 0)->what, uint32(kReplyOk)) << "nothing to print";
+    EXPECT_EQ(TakeJob(printer_dir, 0)->what, uint32(B_PRINT_REPLY_OK)) << "nothing to print";
 }
 
 TEST_F(HooksTest, ABJCPrinterSendsItsPagesToTheTransport)
@@ -139,7 +139,7 @@ TEST_F(HooksTest, ABJCPrinterSendsItsPagesToTheTransport)
     root.WriteModel("BJC-4000", "class bjc\n");
     std::string printer_dir = root.MakeRecordingPrinter("p", "BJC-4000");
     std::unique_ptr<BMessage> reply = TakeJob(printer_dir, 1);
-    EXPECT_EQ(reply->what, uint32(kReplyOk));
+    EXPECT_EQ(reply->what, uint32(B_PRINT_REPLY_OK));
     std::vector<std::string> calls = TransportCalls();
     ASSERT_GE(calls.size(), 5u);
     EXPECT_EQ(calls[2], "write");
@@ -154,7 +154,7 @@ TEST_F(HooksTest, AJobWhoseTransportFailsIsAFailedJob)
     EXPECT_EQ(answer_error_alerts(call),
               std::vector<std::string>{"Couldn't find transport add-on."});
     std::unique_ptr<BMessage> reply(call.Get());
-    EXPECT_EQ(reply->what, uint32(kReplyFailed));
+    EXPECT_EQ(reply->what, uint32(B_PRINT_REPLY_FAILED));
 }
 
 class SetupHooksTest : public HooksTest
@@ -193,7 +193,7 @@ TEST_F(SetupHooksTest, PageSetupWritesItsDefaultsAndKeepsTheRest)
     settings.AddString("document", "report.pdf");
     std::unique_ptr<BMessage> result = Run(Hook::kPage, settings, PressOk);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->what, uint32(kReplyOk));
+    EXPECT_EQ(result->what, uint32(B_PRINT_REPLY_OK));
     EXPECT_EQ(result->FindInt64("xres"), 360);
     EXPECT_EQ(result->FindInt64("yres"), 360);
     EXPECT_EQ(result->FindInt32("orientation"), 1);
@@ -213,7 +213,7 @@ TEST_F(SetupHooksTest, JobSetupResetsTheJobKeysAndEnterMeansOk)
     std::unique_ptr<BMessage> result =
         Run(Hook::kJob, settings, [](const char* title) { Automation::SendKey(title, B_ENTER); });
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->what, uint32(kReplyOk));
+    EXPECT_EQ(result->what, uint32(B_PRINT_REPLY_OK));
     EXPECT_EQ(result->FindInt32("copies"), 1);
     EXPECT_EQ(result->FindInt32("first_page"), 1);
     EXPECT_EQ(result->FindInt32("last_page"), 65535);
@@ -287,7 +287,7 @@ TEST_F(AddPrinterTest, TheChosenModelIsStoredWithoutANul)
 
     // The next job finds the model's class: a BJC printer writes to its transport.
     std::string printer_dir = root.MakeRecordingPrinter("office");
-    EXPECT_EQ(TakeJob(printer_dir, 1)->what, uint32(kReplyOk));
+    EXPECT_EQ(TakeJob(printer_dir, 1)->what, uint32(B_PRINT_REPLY_OK));
     EXPECT_GT(TransportCalls().size(), 4u);
 }
 

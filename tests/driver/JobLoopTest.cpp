@@ -10,7 +10,7 @@
 #include <Node.h>
 
 #include "DriverTestRoot.h"
-#include "Printer.h"
+#include "printer/Printer.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <Node.h>
 
 #include "DriverTestRoot.h"
-#include "PrinterClass.h"
+#include "driver/PrinterClass.h"
 
 namespace
 {

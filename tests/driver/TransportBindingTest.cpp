@@ -10,7 +10,7 @@
 
 #include "Answering.h"
 #include "DriverTestRoot.h"
-#include "Printer.h"
+#include "printer/Printer.h"
 
 namespace
 {

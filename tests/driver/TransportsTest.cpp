@@ -17,7 +17,7 @@
 #include <OS.h>
 
 #include "DriverTestRoot.h"
-#include "MessageCodes.h"
+#include <PrintAddOnDefs.h>
 
 namespace
 {
@@ -46,7 +46,7 @@ public:
     // init_transport for a spool directory, as the driver calls it.
     BDataIO* Open(const std::string& printer_file) const
     {
-        BMessage message(kTransportInit);
+        BMessage message(B_TRANSPORT_INIT);
         message.AddString("printer_file", printer_file.c_str());
         return init(&message);
     }
@@ -134,7 +134,7 @@ TEST_F(TransportsTest, MissingOrUnusableAddressesGiveNoStream)
     std::string printer = root.MakePrinter("p");
     EXPECT_EQ(file.Open(printer), nullptr) << "no transport_address";
     EXPECT_EQ(file.Open(root.Home("missing")), nullptr) << "no spool directory";
-    BMessage empty(kTransportInit);
+    BMessage empty(B_TRANSPORT_INIT);
     EXPECT_EQ(file.init(&empty), nullptr) << "no printer_file";
 
     DriverTestRoot::SetAttribute(printer, "transport_address", root.Home("no/such/dir/out"));

@@ -16,11 +16,11 @@
 #include <ScrollBar.h>
 
 #include "Answering.h"
-#include "BitmapWindow.h"
 #include "DriverTestRoot.h"
-#include "JobSetupWindow.h"
-#include "PageSetupWindow.h"
-#include "PrinterSetupWindow.h"
+#include "windows/BitmapWindow.h"
+#include "windows/JobSetupWindow.h"
+#include "windows/PageSetupWindow.h"
+#include "windows/PrinterSetupWindow.h"
 
 namespace
 {

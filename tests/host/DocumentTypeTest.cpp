@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DocumentType.h"
+#include "host/documents/DocumentType.h"
 
 namespace
 {

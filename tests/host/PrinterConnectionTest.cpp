@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "PrinterConnection.h"
+#include "host/printers/PrinterConnection.h"
 
 namespace
 {

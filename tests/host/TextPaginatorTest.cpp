@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextPaginator.h"
+#include "host/documents/TextPaginator.h"
 
 namespace
 {

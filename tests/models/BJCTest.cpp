@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,9 +14,9 @@
 #include <Picture.h>
 #include <View.h>
 
-#include "BJ130e.h"
-#include "BJC.h"
-#include "RecordingStream.h"
+#include "models/BJ130e.h"
+#include "models/BJC.h"
+#include "tests/pipeline/RecordingStream.h"
 
 namespace
 {
@@ -310,6 +311,13 @@ TEST_F(BJCTest, DamagedPageRecordsFailAndSendNothing)
         {"rectangle of infinite size",
          [&](SpoolFile& s) {
              s.Page({{BPoint(0, 0), BRect(0, 0, 1e38f, 1e38f), square.get()}});
+         }},
+        // A region takes a rectangle with a NaN edge for an empty one: the page would
+        // print blank instead of failing.
+        {"rectangle with a NaN edge",
+         [&](SpoolFile& s) {
+             s.Page({{BPoint(0, 0), BRect(0, 0, 10, 10), square.get()},
+                     {BPoint(0, 0), BRect(0, 0, std::nanf(""), 10), square.get()}});
          }},
     };
     for (const Case& c : cases) {

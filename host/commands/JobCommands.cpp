@@ -1,0 +1,272 @@
+#include "JobCommands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+#include <Automation.h>
+#include <DataIO.h>
+#include <File.h>
+#include <Message.h>
+#include <PrintAddOnDefs.h>
+
+#include "OpenPrinter.h"
+#include "host/addon/DriverAddOn.h"
+#include "host/addon/DriverSetup.h"
+#include "host/documents/Document.h"
+#include "host/documents/DocumentType.h"
+#include "host/documents/InputFile.h"
+#include "host/documents/TestPageDocument.h"
+#include "host/printers/PrinterDirectory.h"
+#include "host/spool/JobSettings.h"
+#include "host/spool/JobSpooler.h"
+#include "host/spool/ProgressSpoolFile.h"
+#include "host/spool/SpoolFile.h"
+#include "host/terminal/HostMessages.h"
+#include "host/terminal/StandardErrorRedirect.h"
+#include "pipeline/PageRasterizer.h"
+#include "pipeline/PageRecord.h"
+
+namespace
+{
+
+// One job for the driver: a document to spool, or a spool file to hand over as it is.
+struct Job {
+    std::string name;
+    std::unique_ptr<Document> document;
+    const InputFile* spool = nullptr;
+};
+
+// Lines of text joined into one.
+std::string one_line(const std::string& text)
+{
+    std::string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            line += (line.empty() ? "" : "; ") + text.substr(start, end - start);
+        start = end + 1;
+    }
+    return line;
+}
+
+// A spool file is checked whole before it goes to the driver, so that a damaged one
+// prints nothing at all.
+bool check_spool_file(const InputFile& file, std::string* reason)
+{
+    BMemoryIO stream(file.Bytes().data(), file.Bytes().size());
+    SpoolFile spool(&stream);
+    if (spool.ReadHeader() != B_OK) {
+        *reason = "a damaged spool file: its header or settings cannot be read";
+        return false;
+    }
+    for (int32 page = 1; page <= spool.PageCount(); page++) {
+        PageRecord record;
+        BRect bounds;
+        if (record.Read(&stream) != B_OK ||
+            PageRasterizer::PageBounds(record.Frame(),
+                                       PageRasterizer::ScaleFor(JobSettings::kDotsPerInch),
+                                       &bounds) != B_OK) {
+            *reason = "a damaged spool file: page " + std::to_string(page) + " cannot be read";
+            return false;
+        }
+    }
+    return true;
+}
+
+status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geometry,
+                   std::vector<Job>* jobs)
+{
+    for (const InputFile& file : files) {
+        Job job;
+        job.name = file.DisplayName();
+        std::string reason;
+        if (sniff_document_type(file.Bytes()) == DocumentType::Spool) {
+            if (!check_spool_file(file, &reason)) {
+                report_error("%s: %s", job.name.c_str(), reason.c_str());
+                return B_BAD_DATA;
+            }
+            job.spool = &file;
+        } else if (status_t status = Document::Open(file, geometry, &job.document, &reason);
+                   status != B_OK) {
+            report_error("%s: %s", job.name.c_str(), reason.c_str());
+            return status;
+        }
+        jobs->push_back(std::move(job));
+    }
+    return B_OK;
+}
+
+status_t read_inputs(const std::vector<std::string>& paths, std::vector<InputFile>* files)
+{
+    for (const std::string& path : paths) {
+        InputFile file(path);
+        if (file.Read() != B_OK) {
+            report_error("%s: %s", file.DisplayName().c_str(), file.ErrorText().c_str());
+            return B_ERROR;
+        }
+        files->push_back(std::move(file));
+    }
+    return B_OK;
+}
+
+// A spool file of its own in the printer's spool directory, removed when the job is done.
+class TemporarySpoolFile
+{
+public:
+    explicit TemporarySpoolFile(const std::string& directory)
+    {
+        std::string pattern = directory + "/job-XXXXXX";
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back('\0');
+        int fd = mkstemp(path.data());
+        if (fd >= 0) {
+            close(fd);
+            fPath = path.data();
+        }
+    }
+    ~TemporarySpoolFile()
+    {
+        if (!fPath.empty())
+            unlink(fPath.c_str());
+    }
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
+
+status_t write_spool_bytes(const InputFile& file, const std::string& path)
+{
+    BFile spool(path.c_str(), B_WRITE_ONLY | B_ERASE_FILE);
+    if (spool.InitCheck() != B_OK)
+        return spool.InitCheck();
+    return spool.WriteExactly(file.Bytes().data(), file.Bytes().size());
+}
+
+int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
+              const BMessage& settings, const std::string& title)
+{
+    TemporarySpoolFile temporary(printer.Path());
+    if (temporary.Path().empty()) {
+        report_error("cannot make a spool file in %s: %s", printer.Path().c_str(), strerror(errno));
+        return 1;
+    }
+    status_t status;
+    if (job.spool != nullptr) {
+        status = write_spool_bytes(*job.spool, temporary.Path());
+    } else {
+        JobSpooler spooler(temporary.Path(), title.empty() ? job.name : title, settings);
+        status = spooler.AddDocument(*job.document, job.name);
+        if (status == B_OK)
+            status = spooler.Commit();
+    }
+    if (status != B_OK) {
+        report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
+        return 1;
+    }
+    ProgressSpoolFile spool(temporary.Path().c_str(), job.name);
+    BMessage message;
+    std::unique_ptr<BMessage> reply;
+    std::string alerts;
+    {
+        // The alerts the driver shows while printing answer themselves onto standard
+        // error; a failed job's alerts are its reason.
+        StandardErrorRedirect capture;
+        reply.reset(driver.TakeJob(&spool, printer.Node(), &message));
+        alerts = capture.Release();
+    }
+    if (reply != nullptr && reply->what == B_PRINT_REPLY_OK) {
+        fputs(alerts.c_str(), stderr);
+        return 0;
+    }
+    report_error("%s: printing on \"%s\" failed: %s", job.name.c_str(), printer.Name().c_str(),
+                 alerts.empty() ? "the driver gives no reason" : one_line(alerts).c_str());
+    return 1;
+}
+
+} // namespace
+
+int PrintCommand::Run() const
+{
+    if (copies < 0) {
+        report_error("the number of copies cannot be negative");
+        return 1;
+    }
+    PrinterDirectory directory(printer);
+    if (int result = open_printer(printer, &directory); result != 0)
+        return result;
+    std::vector<InputFile> files;
+    if (read_inputs(inputs, &files) != B_OK)
+        return 1;
+    DriverAddOn driver;
+    if (driver.InitCheck() != B_OK) {
+        report_error("%s", driver.ErrorText().c_str());
+        return 1;
+    }
+    Automation::SetAnswerAlerts(true);
+    BMessage settings;
+    if (DriverSetup::JobSettingsFor(driver, directory, &settings) != B_OK) {
+        report_error("the page or job setup of \"%s\" was cancelled", printer.c_str());
+        return 1;
+    }
+    JobSettings::SetCopies(&settings, copies);
+
+    std::vector<Job> jobs;
+    PageGeometry geometry = PageGeometry::FromSettings(settings);
+    if (testPage) {
+        Job job;
+        job.name = "test page";
+        job.document = std::make_unique<TestPageDocument>(
+            printer, directory.ReadAttribute(B_PRINTER_MODEL_ATTR), geometry);
+        jobs.push_back(std::move(job));
+    } else if (open_jobs(files, geometry, &jobs) != B_OK) {
+        return 1;
+    }
+    for (Job& job : jobs) {
+        if (int result = print_job(driver, directory, job, settings, title); result != 0)
+            return result;
+    }
+    return 0;
+}
+
+int SpoolCommand::Run() const
+{
+    if (copies < 0) {
+        report_error("the number of copies cannot be negative");
+        return 1;
+    }
+    std::vector<InputFile> files;
+    if (read_inputs(inputs, &files) != B_OK)
+        return 1;
+    BMessage settings = JobSettings::Defaults();
+    JobSettings::SetCopies(&settings, copies);
+    PageGeometry geometry = PageGeometry::FromSettings(settings);
+    std::vector<std::unique_ptr<Document>> documents;
+    for (const InputFile& file : files) {
+        std::unique_ptr<Document> document;
+        std::string reason;
+        if (Document::Open(file, geometry, &document, &reason) != B_OK) {
+            report_error("%s: %s", file.DisplayName().c_str(), reason.c_str());
+            return 1;
+        }
+        documents.push_back(std::move(document));
+    }
+    JobSpooler spooler(output, title.empty() ? files.front().DisplayName() : title, settings);
+    status_t status = spooler.InitCheck();
+    for (size_t i = 0; i < documents.size() && status == B_OK; i++)
+        status = spooler.AddDocument(*documents[i], files[i].DisplayName());
+    if (status == B_OK)
+        status = spooler.Commit();
+    if (status != B_OK) {
+        report_error("%s: cannot write the spool file: %s", output.c_str(), strstatus(status));
+        return 1;
+    }
+    return 0;
+}

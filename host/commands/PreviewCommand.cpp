@@ -1,0 +1,180 @@
+#include "PreviewCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <Bitmap.h>
+#include <DataIO.h>
+#include <OS.h>
+
+#include "host/addon/WindowAnswerer.h"
+#include "host/documents/Document.h"
+#include "host/documents/DocumentType.h"
+#include "host/documents/InputFile.h"
+#include "host/images/PagePattern.h"
+#include "host/images/PngWriter.h"
+#include "host/spool/JobSettings.h"
+#include "host/spool/JobSpooler.h"
+#include "host/spool/SpoolFile.h"
+#include "host/terminal/HostMessages.h"
+#include "pipeline/Halftoner.h"
+#include "pipeline/PageRasterizer.h"
+#include "pipeline/PageRecord.h"
+#include "windows/BitmapWindow.h"
+
+namespace
+{
+
+// The whole bitmap, in colour.
+status_t write_raster(const BBitmap& bitmap, const std::string& path)
+{
+    PixelBuffer page = pixels_of(bitmap);
+    int32 width = page.width + 1;
+    int32 height = page.height + 1;
+    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, JobSettings::kDotsPerInch,
+                     JobSettings::kDotsPerInch);
+    std::vector<uint8> row(size_t(width) * 3);
+    for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
+        const uint8* pixel = page.Row(y);
+        for (int32 x = 0; x < width; x++, pixel += 4) {
+            row[x * 3 + 0] = pixel[2];
+            row[x * 3 + 1] = pixel[1];
+            row[x * 3 + 2] = pixel[0];
+        }
+        writer.WriteRow(row.data());
+    }
+    return writer.Finish();
+}
+
+status_t halftone(BBitmap& bitmap)
+{
+    return Halftoner(pixels_of(bitmap)).Run(count_available_cores());
+}
+
+// Only the area the printer gets: W - 1 columns of H - 1 rows, a dot wherever the halftoned
+// pixel's first byte is 0, as the scan-line packer reads it.
+status_t write_dots(const BBitmap& bitmap, const std::string& path)
+{
+    PixelBuffer page = pixels_of(bitmap);
+    int32 columns = page.ProcessedColumns();
+    int32 rows = page.ProcessedRows();
+    int32 width = std::max(columns, int32(1));
+    int32 height = std::max(rows, int32(1));
+    PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, JobSettings::kDotsPerInch,
+                     JobSettings::kDotsPerInch);
+    std::vector<uint8> row((size_t(width) + 7) / 8);
+    for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
+        std::fill(row.begin(), row.end(), 0);
+        const uint8* pixel = page.Row(y);
+        for (int32 x = 0; y < rows && x < columns; x++) {
+            if (pixel[x * 4] == 0)
+                row[x / 8] |= uint8(0x80 >> (x % 8));
+        }
+        writer.WriteRow(row.data());
+    }
+    return writer.Finish();
+}
+
+// Where the pages come from: a spool file given as input, or one in memory that the
+// documents are spooled into first, so that the preview reads exactly what the driver would.
+status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositionIO>* stream,
+                    std::string* error)
+{
+    if (files.size() == 1 && sniff_document_type(files[0].Bytes()) == DocumentType::Spool) {
+        *stream = std::make_unique<BMemoryIO>(files[0].Bytes().data(), files[0].Bytes().size());
+        return B_OK;
+    }
+    BMessage settings = JobSettings::Defaults();
+    PageGeometry geometry = PageGeometry::FromSettings(settings);
+    std::vector<std::unique_ptr<Document>> documents;
+    for (const InputFile& file : files) {
+        std::unique_ptr<Document> document;
+        std::string reason;
+        if (Document::Open(file, geometry, &document, &reason) != B_OK) {
+            *error = file.DisplayName() + ": " + reason;
+            return B_BAD_DATA;
+        }
+        documents.push_back(std::move(document));
+    }
+    auto memory = std::make_unique<BMallocIO>();
+    JobSpooler spooler(memory.get(), "preview", settings);
+    status_t status = spooler.InitCheck();
+    for (size_t i = 0; i < documents.size() && status == B_OK; i++)
+        status = spooler.AddDocument(*documents[i], files[i].DisplayName());
+    if (status == B_OK)
+        status = spooler.Commit();
+    if (status != B_OK) {
+        *error = std::string("cannot spool the documents: ") + strstatus(status);
+        return status;
+    }
+    memory->Seek(0, SEEK_MODE_SET);
+    *stream = std::move(memory);
+    return B_OK;
+}
+
+} // namespace
+
+int PreviewCommand::Run() const
+{
+    std::vector<InputFile> files;
+    for (const std::string& path : inputs) {
+        InputFile file(path);
+        if (file.Read() != B_OK) {
+            report_error("%s: %s", file.DisplayName().c_str(), file.ErrorText().c_str());
+            return 1;
+        }
+        files.push_back(std::move(file));
+    }
+    if (window && WindowAnswerer::DisplayIsHeadless()) {
+        report_error("--window needs a display: set DISPLAY");
+        return 1;
+    }
+    std::string error;
+    std::unique_ptr<BPositionIO> stream;
+    if (open_spool(files, &stream, &error) != B_OK) {
+        report_error("%s", error.c_str());
+        return 1;
+    }
+    SpoolFile spool(stream.get());
+    if (spool.ReadHeader() != B_OK) {
+        report_error("a damaged spool file: its header or settings cannot be read");
+        return 1;
+    }
+    PagePattern pattern(outputPattern);
+    for (int32 page = 1; page <= spool.PageCount(); page++) {
+        PageRecord record;
+        std::unique_ptr<BBitmap> bitmap;
+        if (record.Read(stream.get()) != B_OK) {
+            report_error("page %d of the spool file is damaged", int(page));
+            return 1;
+        }
+        if (status_t status = PageRasterizer::Rasterize(
+                record, PageRasterizer::ScaleFor(JobSettings::kDotsPerInch), &bitmap);
+            status != B_OK) {
+            report_error("page %d cannot be drawn: %s", int(page), strstatus(status));
+            return 1;
+        }
+        report_progress("preview: page %d of %d", int(page), int(spool.PageCount()));
+        if (stage == Stage::Dots && halftone(*bitmap) != B_OK) {
+            report_error("page %d cannot be halftoned: out of memory", int(page));
+            return 1;
+        }
+        if (!outputPattern.empty()) {
+            std::string path = pattern.PathFor(page, spool.PageCount());
+            status_t status =
+                stage == Stage::Dots ? write_dots(*bitmap, path) : write_raster(*bitmap, path);
+            if (status != B_OK) {
+                report_error("%s: %s", path.c_str(), strstatus(status));
+                return 1;
+            }
+        }
+        if (window) {
+            std::string title =
+                "Page " + std::to_string(page) + " of " + std::to_string(spool.PageCount());
+            (new BitmapWindow(title.c_str(), bitmap.get()))->Go();
+        }
+    }
+    return 0;
+}

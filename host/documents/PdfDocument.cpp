@@ -1,0 +1,139 @@
+#include "PdfDocument.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <cairo.h>
+#include <poppler.h>
+
+#include <Bitmap.h>
+#include <View.h>
+
+#include "host/terminal/StandardErrorRedirect.h"
+
+namespace
+{
+
+constexpr double kScale = PdfDocument::kDotsPerInch / 72;
+
+// Whether a page of that many points can be rendered, and printed, in one bitmap.
+bool fits_a_page_bitmap(double width, double height)
+{
+    double columns = std::ceil(width * kScale) + 1;
+    double rows = std::ceil(height * kScale) + 1;
+    return columns <= BBitmap::kMaxDimension && rows <= BBitmap::kMaxDimension &&
+           columns * rows <= double(BBitmap::kMaxPixels);
+}
+
+} // namespace
+
+status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
+                           std::string* error)
+{
+    std::unique_ptr<PdfDocument> pdf(new PdfDocument(bytes, nullptr));
+    GError* gerror = nullptr;
+    {
+        StandardErrorRedirect quiet;
+        GBytes* data = g_bytes_new_static(pdf->fBytes.data(), pdf->fBytes.size());
+        pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
+        g_bytes_unref(data);
+    }
+    if (pdf->fDocument == nullptr) {
+        *error = std::string("not a readable PDF: ") +
+                 (gerror != nullptr ? gerror->message : "poppler cannot open it");
+        if (gerror != nullptr)
+            g_error_free(gerror);
+        return B_BAD_DATA;
+    }
+    int pages = poppler_document_get_n_pages(pdf->fDocument);
+    if (pages <= 0) {
+        *error = "the PDF has no pages";
+        return B_BAD_DATA;
+    }
+    for (int i = 0; i < pages; i++) {
+        PopplerPage* page = poppler_document_get_page(pdf->fDocument, i);
+        double width = 0;
+        double height = 0;
+        if (page != nullptr) {
+            poppler_page_get_size(page, &width, &height);
+            g_object_unref(page);
+        }
+        if (!(width >= 1 && height >= 1)) {
+            *error = "page " + std::to_string(i + 1) + " of the PDF has no printable size";
+            return B_BAD_DATA;
+        }
+        if (!fits_a_page_bitmap(width, height)) {
+            char size[64];
+            snprintf(size, sizeof(size), "%.1f x %.1f inches", width / 72, height / 72);
+            *error = "page " + std::to_string(i + 1) + " of the PDF, " + size +
+                     ", is too large to print at " + std::to_string(int(kDotsPerInch)) + " dpi";
+            return B_BAD_DATA;
+        }
+        pdf->fPageRects.push_back(BRect(0, 0, float(width), float(height)));
+    }
+    *document = std::move(pdf);
+    return B_OK;
+}
+
+PdfDocument::PdfDocument(const std::vector<uint8>& bytes, PopplerDocument* document)
+    : fBytes(bytes), fDocument(document)
+{
+}
+
+PdfDocument::~PdfDocument()
+{
+    if (fDocument != nullptr)
+        g_object_unref(fDocument);
+}
+
+int32 PdfDocument::CountPages() const
+{
+    return int32(fPageRects.size());
+}
+
+BRect PdfDocument::PageRect(int32 index) const
+{
+    return fPageRects[index];
+}
+
+status_t PdfDocument::DrawPage(int32 index, BView* view)
+{
+    const BRect& rect = fPageRects[index];
+    int32 width = int32(std::lround(rect.Width() * kScale));
+    int32 height = int32(std::lround(rect.Height() * kScale));
+    BBitmap bitmap(BRect(0, 0, float(width - 1), float(height - 1)), B_RGB32);
+    if (bitmap.InitCheck() != B_OK)
+        return bitmap.InitCheck();
+
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(bitmap.Bits()), CAIRO_FORMAT_RGB24, width, height,
+        bitmap.BytesPerRow());
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, kScale, kScale);
+    // Crisp edges, as the kit draws everything else: a gray edge pixel only frays after
+    // halftoning.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_t* fontOptions = cairo_font_options_create();
+    cairo_font_options_set_antialias(fontOptions, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, fontOptions);
+    cairo_font_options_destroy(fontOptions);
+    PopplerPage* page = poppler_document_get_page(fDocument, index);
+    if (page != nullptr) {
+        StandardErrorRedirect quiet;
+        poppler_page_render_for_printing(page, cr);
+        g_object_unref(page);
+    }
+    status_t status = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? B_OK : B_ERROR;
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    if (page == nullptr || status != B_OK)
+        return B_BAD_DATA;
+
+    // The bitmap covers the page one dot to one pixel at the driver's scale.
+    view->DrawBitmap(&bitmap, bitmap.Bounds(),
+                     BRect(0, 0, float(width / kScale - 1), float(height / kScale - 1)));
+    return B_OK;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Message.h>
+#include <SupportDefs.h>
+
+// The settings a job is spooled with: the page settings and the job settings of one
+// printer in one message, as the spool file carries them.
+class JobSettings
+{
+public:
+    // The resolution the driver's page setup gives every printer.
+    static constexpr int32 kDotsPerInch = 360;
+
+    // What the driver's page and job setup write, for spooling without a printer.
+    static BMessage Defaults();
+    // The page settings with every field of the job settings added over them.
+    static BMessage Merge(const BMessage& page, const BMessage& job);
+    static void SetCopies(BMessage* settings, int32 copies);
+};

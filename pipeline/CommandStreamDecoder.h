@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+// One command of a Canon BJ stream, where it starts and what it says.
+struct StreamCommand {
+    size_t offset = 0;
+    std::string name;   // "ESC ( A", "ESC [ K", "ESC @", "CR", "FF"
+    size_t length = 0;  // data length of the commands that carry one
+    std::string detail; // the decoded parameters
+};
+
+// A page rebuilt from its raster lines and paper advances. Each line is one bit per dot,
+// the leftmost dot in the most significant bit, a set bit a black dot.
+struct DecodedPage {
+    struct Line {
+        int32 row;
+        std::vector<uint8> bits;
+    };
+
+    int32 width = 0;  // dots: the widest line
+    int32 height = 0; // rows: the paper advanced over the page
+    int32 xres = 0;   // dots per inch, 0 when the stream never set it
+    int32 yres = 0;
+    std::vector<Line> lines; // by row, at most one per row
+
+    // Row y of the page, ceil(width / 8) bytes; rows without a line are blank.
+    std::vector<uint8> Row(int32 y) const;
+};
+
+// Reads a Canon BJ command stream back into its commands and pages. The reader is strict:
+// a command cut short or a byte that starts no command ends the reading, and the pages
+// finished before that point are kept.
+class CommandStreamDecoder
+{
+public:
+    // Limits that keep a damaged stream from asking for unbounded memory.
+    static constexpr size_t kMaxLineBytes = 65536;
+    static constexpr int32 kMaxPageRows = 1 << 20;
+    static constexpr size_t kMaxPageBytes = size_t(1) << 28;
+
+    explicit CommandStreamDecoder(std::span<const uint8> stream);
+
+    // B_OK when the whole stream was read; B_BAD_DATA when it breaks off, with the offset
+    // and the reason in ErrorOffset and ErrorText.
+    status_t Decode();
+
+    const std::vector<StreamCommand>& Commands() const { return fCommands; }
+    const std::vector<DecodedPage>& Pages() const { return fPages; }
+    size_t ErrorOffset() const { return fErrorOffset; }
+    const std::string& ErrorText() const { return fErrorText; }
+
+private:
+    status_t DecodeCommand();
+    status_t DecodePacket(const char* prefix);
+    status_t DecodeParameters(char letter, std::span<const uint8> data, std::string* detail);
+    status_t DecodeRasterLine(std::span<const uint8> data, std::string* detail);
+    status_t Advance(uint16 rows);
+    void FinishPage();
+    status_t Fail(size_t offset, std::string text);
+
+    std::span<const uint8> fStream;
+    size_t fPosition = 0;
+    std::vector<StreamCommand> fCommands;
+    std::vector<DecodedPage> fPages;
+    DecodedPage fPage;
+    bool fPageOpen = false;
+    size_t fPageBytes = 0;
+    int32 fRow = 0;
+    int32 fXres = 0;
+    int32 fYres = 0;
+    size_t fErrorOffset = 0;
+    std::string fErrorText;
+};

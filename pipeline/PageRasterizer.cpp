@@ -1,0 +1,100 @@
+#include "PageRasterizer.h"
+
+#include <cmath>
+#include <new>
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <OS.h>
+#include <View.h>
+#include <Window.h>
+
+#include "PageMemory.h"
+#include "PageRecord.h"
+
+namespace
+{
+
+constexpr double kPointsPerInch = 72;
+constexpr uint8 kWhite = 0xFF;
+
+// Replays the pictures into the bitmap, each with its origin at the bitmap's origin, later
+// ones over earlier ones.
+status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, float scale)
+{
+    std::unique_ptr<BView> view(new (std::nothrow)
+                                    BView(bounds, "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+    if (!view)
+        return B_NO_MEMORY;
+    bitmap->AddChild(view.get());
+    BWindow* window = view->Window();
+    if (window == nullptr || !window->Lock()) {
+        view->RemoveSelf();
+        return B_ERROR;
+    }
+    view->SetScale(scale);
+    // The pictures start from the high colour the white page was painted with.
+    view->SetHighColor(kWhite, kWhite, kWhite, 255);
+    view->MovePenTo(0, 0);
+    for (int32 i = 0; i < record.CountPictures(); ++i)
+        view->DrawPicture(record.PictureAt(i));
+    view->Sync();
+    view->RemoveSelf();
+    window->Unlock();
+    return B_OK;
+}
+
+} // namespace
+
+PixelBuffer pixels_of(const BBitmap& bitmap)
+{
+    const BRect bounds = bitmap.Bounds();
+    return {static_cast<unsigned char*>(bitmap.Bits()), bitmap.BytesPerRow(),
+            int32(std::ceil(bounds.right - bounds.left)),
+            int32(std::ceil(bounds.bottom - bounds.top))};
+}
+
+float PageRasterizer::ScaleFor(uint32 dotsPerInch)
+{
+    return float(double(dotsPerInch) / kPointsPerInch);
+}
+
+status_t PageRasterizer::PageBounds(BRect frame, float scale, BRect* bounds)
+{
+    if (!frame.IsValid()) {
+        *bounds = BRect(0, 0, 0, 0);
+        return B_OK;
+    }
+    const float width = (frame.right - frame.left) * scale;
+    const float height = (frame.bottom - frame.top) * scale;
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return B_BAD_DATA;
+    const double columns = std::ceil(double(width)) + 1;
+    const double rows = std::ceil(double(height)) + 1;
+    if (columns > BBitmap::kMaxDimension || rows > BBitmap::kMaxDimension ||
+        columns * rows > double(BBitmap::kMaxPixels))
+        return B_BAD_DATA;
+    *bounds = BRect(0, 0, width, height);
+    return B_OK;
+}
+
+status_t PageRasterizer::Rasterize(const PageRecord& record, float scale,
+                                   std::unique_ptr<BBitmap>* page)
+{
+    BRect bounds;
+    status_t status = PageBounds(record.Frame(), scale, &bounds);
+    if (status != B_OK)
+        return status;
+    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(bounds, B_RGB32, true, false));
+    if (!bitmap || bitmap->InitCheck() != B_OK)
+        return B_NO_MEMORY;
+    // The page starts white. Filling the memory on all cores gives the same pixels as a
+    // white FillRect through the view, in a fraction of the time.
+    AdviseHugePages(bitmap->Bits(), size_t(bitmap->BitsLength()));
+    ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite, count_idle_cores());
+    status = draw_pictures(record, bitmap.get(), bounds, scale);
+    if (status != B_OK)
+        return status;
+    *page = std::move(bitmap);
+    return B_OK;
+}

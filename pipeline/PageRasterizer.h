@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include "PixelBuffer.h"
+
+class BBitmap;
+class PageRecord;
+
+// Draws a page record into a new 32-bit page bitmap: the union of the pictures' rectangles,
+// scaled from 1/72 inch to pixels, sizes a white bitmap, and every picture is replayed with
+// its origin at the bitmap's origin, later ones over earlier ones.
+class PageRasterizer
+{
+public:
+    // Pixels per unit of the pictures, 1/72 inch, at that many dots per inch.
+    static float ScaleFor(uint32 dotsPerInch);
+
+    // The page bitmap's bounds for the union of the pictures' rectangles: only its size
+    // counts. A page without pictures is a blank sheet with no rows to print. B_BAD_DATA for
+    // a page larger than any bitmap can be.
+    static status_t PageBounds(BRect frame, float scale, BRect* bounds);
+
+    // B_BAD_DATA for a page too large, B_NO_MEMORY when its bitmap cannot be had.
+    static status_t Rasterize(const PageRecord& record, float scale,
+                              std::unique_ptr<BBitmap>* page);
+};
+
+// The bitmap's pixels as the raster passes see them: W and H are its bounds' width and height
+// rounded up.
+PixelBuffer pixels_of(const BBitmap& bitmap);
