@@ -192,8 +192,9 @@ status_t Printer::PrintJob(BFile* spool_file, BNode* printer_node, BMessage*)
     if (OpenTransport(printer_node) != B_OK)
         return B_ERROR;
     status_t status = print_spool_file(*this, spool_file);
-    CloseTransport();
-    return status;
+    // The transport's last bytes go out as it closes: a job is whole only once they have.
+    status_t closed = CloseTransport();
+    return status != B_OK ? status : (closed == B_OK ? B_OK : B_ERROR);
 }
 
 status_t Printer::PrintPage(BFile*, BMessage*, int32 page, int32 page_count)
@@ -266,12 +267,11 @@ status_t Printer::CloseTransport()
 {
     if (transport_image == 0)
         return B_ERROR;
-    if (exit_transport_fn != nullptr)
-        exit_transport_fn();
+    status_t status = exit_transport_fn != nullptr ? exit_transport_fn() : B_OK;
     unload_add_on(transport_image);
     transport_image = 0;
     transport_stream = nullptr;
-    return B_OK;
+    return status;
 }
 
 // An add-on that loaded but cannot serve is released at once, so a failed open leaves the

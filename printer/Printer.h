@@ -14,7 +14,8 @@ class Printer
 {
 public:
     typedef BDataIO* (*InitTransportFunction)(BMessage* message);
-    typedef void (*ExitTransportFunction)();
+    // B_OK when the stream's last bytes reached the port, else the transport's error.
+    typedef status_t (*ExitTransportFunction)();
 
     Printer();
     virtual ~Printer();
@@ -29,6 +30,7 @@ public:
     virtual status_t JobSetup(BMessage* settings);
 
     status_t OpenTransport(BNode* printer_node);
+    // B_ERROR when no transport is loaded; otherwise what exit_transport returns.
     status_t CloseTransport();
 
     BDataIO* transport_stream = nullptr; // owned by the transport add-on

@@ -1,6 +1,7 @@
 // The "Device" transport: the address is a character device, such as a USB or parallel
 // printer port, or a named pipe.
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,16 +17,18 @@ bool is_device(int fd)
     return fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-// Opened without blocking, so that a port that waits for a carrier or a pipe with no reader
-// fails at once; writes block as usual afterwards.
-int open_device(const std::string& path)
+// Not blocking, so that a port that waits for a carrier or a pipe with no reader fails at
+// once; a printer that stops taking data is timed by the stream.
+int open_device(const TransportTarget& target, std::chrono::milliseconds)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    int fd = open(target.Address().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        target.FailToOpen(errno);
         return -1;
-    int flags = fcntl(fd, F_GETFL);
-    if (!is_device(fd) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    }
+    if (!is_device(fd)) {
         close(fd);
+        target.Fail("not a printer port: neither a character device nor a named pipe");
         return -1;
     }
     return fd;
@@ -35,10 +38,10 @@ int open_device(const std::string& path)
 
 extern "C" __attribute__((visibility("default"))) BDataIO* init_transport(BMessage* message)
 {
-    return open_transport_stream(message, open_device, FdKind::kFile);
+    return open_transport_stream("Device", message, open_device, FdKind::kFile);
 }
 
-extern "C" __attribute__((visibility("default"))) void exit_transport()
+extern "C" __attribute__((visibility("default"))) status_t exit_transport()
 {
-    close_transport_stream();
+    return close_transport_stream();
 }

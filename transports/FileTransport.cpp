@@ -1,25 +1,21 @@
 // The "File" transport: the address is a file path; the file is created or truncated.
 
+#include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "TransportEntry.h"
 
 namespace
 {
 
-// Not blocking on open: a FIFO with no reader fails instead of stalling the job.
-int open_file(const std::string& path)
+// Not blocking: a FIFO with no reader fails at once instead of stalling the job, and a
+// reader that stops is timed by the stream.
+int open_file(const TransportTarget& target, std::chrono::milliseconds)
 {
-    int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
+    int fd = open(target.Address().c_str(),
+                  O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
-        return -1;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return -1;
-    }
+        target.FailToOpen(errno);
     return fd;
 }
 
@@ -27,10 +23,10 @@ int open_file(const std::string& path)
 
 extern "C" __attribute__((visibility("default"))) BDataIO* init_transport(BMessage* message)
 {
-    return open_transport_stream(message, open_file, FdKind::kFile);
+    return open_transport_stream("File", message, open_file, FdKind::kFile);
 }
 
-extern "C" __attribute__((visibility("default"))) void exit_transport()
+extern "C" __attribute__((visibility("default"))) status_t exit_transport()
 {
-    close_transport_stream();
+    return close_transport_stream();
 }

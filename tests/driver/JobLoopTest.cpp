@@ -9,6 +9,7 @@
 #include <Message.h>
 #include <Node.h>
 
+#include "Answering.h"
 #include "DriverTestRoot.h"
 #include "printer/Printer.h"
 
@@ -176,6 +177,61 @@ TEST_F(JobLoopTest, DamagedSpoolFilesFailBeforeAnyPage)
         EXPECT_TRUE(printer.calls.empty()) << c.name;
         EXPECT_EQ(TransportCalls(), kOpenedAndClosed) << c.name;
     }
+}
+
+// Counts every way of getting at the spool file's bytes.
+class WatchedSpoolFile : public BFile
+{
+public:
+    using BFile::BFile;
+    ssize_t Read(void* buffer, size_t size) override
+    {
+        uses++;
+        return BFile::Read(buffer, size);
+    }
+    ssize_t ReadAt(off_t position, void* buffer, size_t size) override
+    {
+        uses++;
+        return BFile::ReadAt(position, buffer, size);
+    }
+    off_t Seek(off_t position, uint32 mode) override
+    {
+        uses++;
+        return BFile::Seek(position, mode);
+    }
+    int uses = 0;
+};
+
+TEST_F(JobLoopTest, AJobWhoseTransportFailsToOpenNeverReadsTheSpoolFile)
+{
+    write_file(root.Home("job.spool"), spool_bytes(1, Copies(1), page_record("a")));
+    std::string no_transport = root.MakePrinter("none");
+    WatchedSpoolFile spool_file(root.Home("job.spool").c_str(), B_READ_ONLY);
+    BNode node(no_transport.c_str());
+    BackgroundCall<status_t> call([&] { return printer.PrintJob(&spool_file, &node, nullptr); });
+    EXPECT_EQ(answer_error_alerts(call),
+              std::vector<std::string>{"Couldn't find transport add-on."});
+    EXPECT_EQ(call.Get(), B_ERROR);
+    EXPECT_EQ(spool_file.uses, 0);
+    EXPECT_TRUE(printer.calls.empty());
+}
+
+// The transport sends its last bytes as it closes; when they do not go out, the job that
+// printed every page has still failed.
+TEST_F(JobLoopTest, ATransportThatFailsToCloseFailsTheJob)
+{
+    root.InstallTransport(recording_transport_path("RecordingFailingExit"), AddOnPlace::kUser,
+                          "Failing");
+    DriverTestRoot::SetAttribute(printer_dir, "transport", "Failing");
+    EXPECT_EQ(Print(spool_bytes(2, Copies(1), page_record("a") + page_record("b"))), B_ERROR);
+    EXPECT_EQ(printer.calls.size(), 2u);
+    EXPECT_EQ(TransportCalls(), kOpenedAndClosed);
+    EXPECT_EQ(printer.transport_image, 0);
+
+    printer.calls.clear();
+    printer.fail_at = 1;
+    printer.fail_status = 7;
+    EXPECT_EQ(Print(spool_bytes(1, Copies(1), page_record("a"))), 7) << "the page's status first";
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // A transport add-on for the tests. It appends one line per call, and one per Write with the
 // bytes in hex, to the file named by $STIPPLE_RECORDING_LOG, so that the log outlives the
-// add-on being unloaded. Built in three forms: a working one, one whose init_transport
-// returns null (RECORDING_NULL_STREAM) and one without exit_transport
-// (RECORDING_WITHOUT_EXIT). It stays clear of std::to_string, whose digit table the loader
+// add-on being unloaded. Built in four forms: a working one, one whose init_transport
+// returns null (RECORDING_NULL_STREAM), one without exit_transport (RECORDING_WITHOUT_EXIT)
+// and one whose exit_transport reports that the last bytes did not go out
+// (RECORDING_FAILING_EXIT). It stays clear of std::to_string, whose digit table the loader
 // shares between libraries and which would keep the add-on from ever being unloaded.
 
 #include <cstdio>
@@ -99,10 +100,15 @@ extern "C" __attribute__((visibility("default"))) BDataIO* init_transport(BMessa
 }
 
 #ifndef RECORDING_WITHOUT_EXIT
-extern "C" __attribute__((visibility("default"))) void exit_transport()
+extern "C" __attribute__((visibility("default"))) status_t exit_transport()
 {
     record("exit");
     delete stream;
     stream = nullptr;
+#ifdef RECORDING_FAILING_EXIT
+    return B_DEVICE_FULL;
+#else
+    return B_OK;
+#endif
 }
 #endif

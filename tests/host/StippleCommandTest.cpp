@@ -11,9 +11,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -116,6 +119,7 @@ protected:
             "STIPPLE_DISPLAY=headless",
             "PATH=/usr/bin:/bin",
         };
+        environment.insert(environment.end(), fEnvironment.begin(), fEnvironment.end());
         for (char** variable = environ; *variable != nullptr; variable++) {
             if (strncmp(*variable, "ASAN_OPTIONS=", 13) == 0 ||
                 strncmp(*variable, "UBSAN_OPTIONS=", 14) == 0 ||
@@ -164,6 +168,8 @@ protected:
     }
 
     fs::path fDirectory;
+    // More variables for the commands that Run starts.
+    std::vector<std::string> fEnvironment;
 };
 
 void write_pdf(const fs::path& path)
@@ -470,13 +476,76 @@ TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
 
     Result noTransport = Run({"print", "desk", "notes.txt"});
     EXPECT_EQ(noTransport.exitCode, 1);
-    EXPECT_EQ(noTransport.err, "stipple: notes.txt: printing on \"desk\" failed: Uh oh!: "
-                               "Couldn't open transport.\n");
+    EXPECT_EQ(noTransport.err, "stipple: notes.txt: printing on \"desk\" failed: File transport: " +
+                                   File("gone/out.bj").string() +
+                                   ": cannot open: No such file or directory; Uh oh!: Couldn't "
+                                   "open transport.\n");
     // The BJ-130e class cannot print, and says nothing about it.
     Result cannotPrint = Run({"print", "old", "notes.txt"});
     EXPECT_EQ(cannotPrint.exitCode, 1);
     EXPECT_EQ(cannotPrint.err, "stipple: notes.txt: printing on \"old\" failed: the driver "
                                "gives no reason\n");
+}
+
+// A port that takes the job's bytes only in part fails the print, with the transport's cause,
+// whether the job is shorter than the transport's buffer or not; a pipe's reader that goes
+// away is such a failure too, not a SIGPIPE.
+TEST_F(StippleCommandTest, APortThatLosesBytesFailsThePrint)
+{
+    fEnvironment.push_back("STIPPLE_TRANSPORT_TIMEOUT=0.3");
+    std::string pages;
+    for (int line = 0; line < 300; line++)
+        pages += "line " + std::to_string(line) + " of a job longer than the pipe holds\n";
+    write_file(File("short.txt"), "text\n");
+    write_file(File("long.txt"), pages);
+    fs::path fifo = File("port");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    enum class Reader { kNone, kStops, kLeaves };
+    struct Case {
+        const char* transport;
+        std::string address;
+        const char* document;
+        Reader reader;
+        std::string reported;
+    };
+    const Case cases[] = {
+        {"File", "/dev/full", "short.txt", Reader::kNone, "cannot write: No space left on device"},
+        {"Device", "/dev/full", "long.txt", Reader::kNone, "cannot write: No space left on device"},
+        {"File", fifo, "long.txt", Reader::kStops,
+         "timed out: the printer took no data for 0.3 s (STIPPLE_TRANSPORT_TIMEOUT sets how long "
+         "to wait)"},
+        {"File", fifo, "long.txt", Reader::kLeaves, "cannot write: Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        std::string name = std::string(c.transport) + " " + c.address + " " + c.document;
+        Result added = Run({"add-printer", "port", "--model", "BJC-600", "--transport", c.transport,
+                            "--address", c.address});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        int reader = -1;
+        std::thread leaving;
+        if (c.reader != Reader::kNone)
+            reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (c.reader == Reader::kLeaves) {
+            leaving = std::thread([reader] {
+                char buffer[1000];
+                pollfd data = {reader, POLLIN, 0};
+                if (poll(&data, 1, 10000) > 0)
+                    read(reader, buffer, sizeof(buffer));
+                close(reader);
+            });
+        }
+        Result printed = Run({"print", "port", c.document});
+        if (leaving.joinable())
+            leaving.join();
+        else if (reader >= 0)
+            close(reader);
+        EXPECT_EQ(printed.exitCode, 1) << name << ": " << printed.err;
+        EXPECT_EQ(printed.err, "stipple: " + std::string(c.document) +
+                                   ": printing on \"port\" failed: " + c.transport +
+                                   " transport: " + c.address + ": " + c.reported + "\n")
+            << name;
+        ASSERT_EQ(Run({"remove-printer", "port"}).exitCode, 0);
+    }
 }
 
 TEST_F(StippleCommandTest, PrintsTheTestPage)

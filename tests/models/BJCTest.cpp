@@ -160,20 +160,30 @@ TEST_F(BJCTest, ConstructionAndTheResetOnDestruction)
         EXPECT_EQ(printer.ExitPrinter(), -1) << "no transport: nothing to reset";
         printer.transport_stream = &stream;
         printer.transport_image = 12345;
-        printer.exit_transport_fn = [] { bytesAtClose = stream.AllBytes().size(); };
+        printer.exit_transport_fn = []() -> status_t {
+            bytesAtClose = stream.AllBytes().size();
+            return B_OK;
+        };
     }
     EXPECT_EQ(stream.AllBytes(), kReset);
     EXPECT_EQ(bytesAtClose, kReset.size()) << "the transport is closed after the reset";
 
-    RecordingStream silent;
+    static RecordingStream silent;
+    static bool closed = false;
     {
         BJ130e printer;
         EXPECT_EQ(printer.ExitPrinter(), -1);
         printer.transport_stream = &silent;
+        printer.transport_image = 12345;
+        printer.exit_transport_fn = []() -> status_t {
+            closed = true;
+            return B_OK;
+        };
         EXPECT_EQ(printer.ExitPrinter(), 0);
         EXPECT_EQ(printer.PrintPage(nullptr, &settings, 1, 1), -1);
     }
     EXPECT_TRUE(silent.pieces.empty());
+    EXPECT_TRUE(closed) << "the open transport is closed, with nothing written";
 }
 
 TEST_F(BJCTest, MembersWriteTheCommandsToTheTransport)
