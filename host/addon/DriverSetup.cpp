@@ -8,6 +8,7 @@
 #include "WindowAnswerer.h"
 #include "host/printers/PrinterDirectory.h"
 #include "host/spool/JobSettings.h"
+#include "host/terminal/HostMessages.h"
 
 namespace
 {
@@ -55,16 +56,34 @@ status_t DriverSetup::JobSettingsFor(const DriverAddOn& driver, PrinterDirectory
 {
     BMessage page;
     BMessage job;
-    if (printer.ReadSettings(PrinterDirectory::Settings::Page, &page) != B_OK) {
-        if (status_t status = ConfigPage(driver, printer, BMessage(), Answer::Ok, &page);
-            status != B_OK)
-            return status;
-    }
-    if (printer.ReadSettings(PrinterDirectory::Settings::Job, &job) != B_OK) {
-        if (status_t status = ConfigJob(driver, printer, BMessage(), Answer::Ok, &job);
-            status != B_OK)
-            return status;
-    }
+    if (status_t status = StoredOrDefault(driver, printer, PrinterDirectory::Settings::Page, &page);
+        status != B_OK)
+        return status;
+    if (status_t status = StoredOrDefault(driver, printer, PrinterDirectory::Settings::Job, &job);
+        status != B_OK)
+        return status;
     *settings = JobSettings::Merge(page, job);
     return B_OK;
+}
+
+status_t DriverSetup::StoredOrDefault(const DriverAddOn& driver, PrinterDirectory& printer,
+                                      PrinterDirectory::Settings which, BMessage* settings)
+{
+    bool isPage = which == PrinterDirectory::Settings::Page;
+    std::string problem;
+    status_t status = printer.ReadSettings(which, settings, &problem);
+    if (status == B_ENTRY_NOT_FOUND) {
+        status = isPage ? ConfigPage(driver, printer, BMessage(), Answer::Ok, settings)
+                        : ConfigJob(driver, printer, BMessage(), Answer::Ok, settings);
+        if (status == B_CANCELED)
+            report_error("the %s setup of \"%s\" was cancelled", isPage ? "page" : "job",
+                         printer.Name().c_str());
+    } else if (status != B_OK) {
+        report_error("the %s settings of \"%s\" are damaged: %s: %s; remove the file, or "
+                     "store new ones with \"stipple %s-setup %s\"",
+                     isPage ? "page" : "job", printer.Name().c_str(),
+                     printer.SettingsPath(which).c_str(), problem.c_str(), isPage ? "page" : "job",
+                     printer.Name().c_str());
+    }
+    return status;
 }

@@ -2,9 +2,10 @@
 
 #include <SupportDefs.h>
 
+#include "host/printers/PrinterDirectory.h"
+
 class BMessage;
 class DriverAddOn;
-class PrinterDirectory;
 
 // Runs the driver's page and job setup for a printer, answering the windows when asked to.
 class DriverSetup
@@ -24,7 +25,12 @@ public:
                               const BMessage& settings, Answer answer, BMessage* result);
 
     // The printer's stored page and job settings in one message. Settings never stored
-    // are the driver's defaults, got by running its setup answered with OK.
+    // are the driver's defaults, got by running its setup answered with OK. Damaged
+    // settings, or a setup that was cancelled, are an error that has been reported.
     static status_t JobSettingsFor(const DriverAddOn& driver, PrinterDirectory& printer,
                                    BMessage* settings);
+
+private:
+    static status_t StoredOrDefault(const DriverAddOn& driver, PrinterDirectory& printer,
+                                    PrinterDirectory::Settings which, BMessage* settings);
 };

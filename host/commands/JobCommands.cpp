@@ -212,10 +212,8 @@ int PrintCommand::Run() const
     }
     Automation::SetAnswerAlerts(true);
     BMessage settings;
-    if (DriverSetup::JobSettingsFor(driver, directory, &settings) != B_OK) {
-        report_error("the page or job setup of \"%s\" was cancelled", printer.c_str());
+    if (DriverSetup::JobSettingsFor(driver, directory, &settings) != B_OK)
         return 1;
-    }
     JobSettings::SetCopies(&settings, copies);
 
     std::vector<Job> jobs;

@@ -73,8 +73,10 @@ int SetupCommand::Run() const
     PrinterDirectory::Settings which =
         kind == Kind::Page ? PrinterDirectory::Settings::Page : PrinterDirectory::Settings::Job;
     const char* what = kind == Kind::Page ? "page setup" : "job setup";
+    // Damaged settings are left out: the setup stores every key of its own anew.
     BMessage stored;
-    if (directory.ReadSettings(which, &stored) != B_OK)
+    std::string ignored;
+    if (directory.ReadSettings(which, &stored, &ignored) != B_OK)
         stored.MakeEmpty();
 
     // On the headless display nobody else can answer the window: OK, unless told otherwise.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <DataIO.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -14,12 +17,57 @@
 #include <Message.h>
 #include <Path.h>
 
+#include "host/spool/JobSettings.h"
+
 namespace
 {
 
 constexpr size_t kMaxAttributeBytes = 512;
 // A settings message larger than this is not one the host wrote.
 constexpr off_t kMaxSettingsBytes = 1 << 20;
+
+// The whole of a settings file, refusing anything but a regular file of a sane size.
+status_t read_settings_file(int fd, std::vector<char>* bytes, std::string* problem)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        *problem = strerror(errno);
+        return status_from_errno(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *problem = "it is a directory";
+        return B_IS_A_DIRECTORY;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *problem = "it is not a regular file";
+        return B_BAD_DATA;
+    }
+    if (st.st_size > kMaxSettingsBytes) {
+        *problem = "it is larger than any settings (" + std::to_string(st.st_size) + " bytes)";
+        return B_BAD_DATA;
+    }
+    // One byte more than the size, to see a file that grew meanwhile.
+    bytes->resize(size_t(st.st_size) + 1);
+    size_t got = 0;
+    while (got < bytes->size()) {
+        ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *problem = strerror(errno);
+            return status_from_errno(errno);
+        }
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    if (got > size_t(st.st_size)) {
+        *problem = "it changed while it was read";
+        return B_BAD_DATA;
+    }
+    bytes->resize(got);
+    return B_OK;
+}
 
 const char* settings_file_name(PrinterDirectory::Settings which)
 {
@@ -155,15 +203,32 @@ std::string PrinterDirectory::ReadAttribute(const char* attribute) const
     return value.substr(0, value.find('\0'));
 }
 
-status_t PrinterDirectory::ReadSettings(Settings which, BMessage* settings) const
+status_t PrinterDirectory::ReadSettings(Settings which, BMessage* settings,
+                                        std::string* problem) const
 {
-    BFile file(SettingsPath(which).c_str(), B_READ_ONLY);
-    if (status_t status = file.InitCheck(); status != B_OK)
+    std::string path = SettingsPath(which);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        return B_ENTRY_NOT_FOUND;
+    if (fd < 0) {
+        *problem = strerror(errno);
+        return status_from_errno(errno);
+    }
+    std::vector<char> bytes;
+    status_t status = read_settings_file(fd, &bytes, problem);
+    close(fd);
+    if (status != B_OK)
         return status;
-    off_t size = 0;
-    if (file.GetSize(&size) != B_OK || size > kMaxSettingsBytes)
+    BMemoryIO stream(bytes.data(), bytes.size());
+    if (settings->Unflatten(&stream) != B_OK) {
+        *problem = "it is cut short, or holds no settings";
         return B_BAD_DATA;
-    return settings->Unflatten(&file);
+    }
+    if (size_t(stream.Position()) != bytes.size()) {
+        *problem = "it holds extra bytes after the settings";
+        return B_BAD_DATA;
+    }
+    return JobSettings::Check(*settings, problem) ? B_OK : B_BAD_DATA;
 }
 
 status_t PrinterDirectory::WriteSettings(Settings which, const BMessage& settings)

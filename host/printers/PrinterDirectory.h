@@ -48,13 +48,15 @@ public:
     // "" when the attribute is missing.
     std::string ReadAttribute(const char* attribute) const;
 
-    // B_ENTRY_NOT_FOUND when none are stored.
-    status_t ReadSettings(Settings which, BMessage* settings) const;
+    // B_ENTRY_NOT_FOUND when none are stored. Settings that cannot be read, or are not
+    // the settings the host stores, are an error with the reason in *problem; a FIFO or a
+    // device in the file's place is one too, and never blocks.
+    status_t ReadSettings(Settings which, BMessage* settings, std::string* problem) const;
+    std::string SettingsPath(Settings which) const;
     status_t WriteSettings(Settings which, const BMessage& settings);
 
 private:
     static bool IsHostFile(const std::string& name);
-    std::string SettingsPath(Settings which) const;
 
     std::string fName;
     std::string fPath;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <Message.h>
 #include <SupportDefs.h>
 
@@ -16,4 +18,7 @@ public:
     // The page settings with every field of the job settings added over them.
     static BMessage Merge(const BMessage& page, const BMessage& job);
     static void SetCopies(BMessage* settings, int32 copies);
+    // Whether stored settings can be printed with: every key of the page and job setup
+    // that is there has its own type and a sane value. What is wrong goes to *problem.
+    static bool Check(const BMessage& settings, std::string* problem);
 };

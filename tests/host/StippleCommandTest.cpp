@@ -5,12 +5,17 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <Message.h>
+#include <Rect.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -462,6 +467,93 @@ TEST_F(StippleCommandTest, ManagesPrintersAndTheirSettings)
     EXPECT_NE(gone.err.find("there is no printer called \"desk\""), std::string::npos);
     EXPECT_EQ(Run({"printers"}).out, "NAME    MODEL     TRANSPORT  ADDRESS\n"
                                      "office  BJC-4300  Network    printer.local:9100\n");
+}
+
+std::string flattened(const BMessage& message)
+{
+    std::string bytes(size_t(message.FlattenedSize()), '\0');
+    message.Flatten(bytes.data(), ssize_t(bytes.size()));
+    return bytes;
+}
+
+// Damaged stored settings stop the job with a line that names the file and how to mend it,
+// and never block; page setup then stores them anew.
+TEST_F(StippleCommandTest, DamagedSettingsAreAnErrorThatSaysHowToResetThem)
+{
+    AddPrinter();
+    write_file(File("notes.txt"), "text\n");
+    BMessage wrongType;
+    wrongType.AddInt32("xres", 360);
+    BMessage notANumber;
+    notANumber.AddRect("paper_rect", BRect(0, 0, NAN, 792));
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"cut short", "page_settings",
+         [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); },
+         "it is cut short, or holds no settings"},
+        {"garbage", "job_settings", [](const fs::path& path) { write_file(path, "garbage"); },
+         "it is cut short, or holds no settings"},
+        {"a field of the wrong type", "page_settings",
+         [&](const fs::path& path) { write_file(path, flattened(wrongType)); },
+         "\"xres\" is not of type int64"},
+        {"a rectangle of NaN", "page_settings",
+         [&](const fs::path& path) { write_file(path, flattened(notANumber)); },
+         "\"paper_rect\" is no rectangle of any size"},
+        {"bytes after the settings", "job_settings",
+         [](const fs::path& path) { write_file(path, read_file(path) + "x"); },
+         "it holds extra bytes after the settings"},
+        {"50 MB more", "job_settings",
+         [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) + (50 << 20)); },
+         "it is larger than any settings (52428"},
+        {"a directory", "page_settings",
+         [](const fs::path& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         "it is a directory"},
+        {"a link to /dev/zero", "job_settings",
+         [](const fs::path& path) {
+             fs::remove(path);
+             fs::create_symlink("/dev/zero", path);
+         },
+         "it is not a regular file"},
+        {"a FIFO", "page_settings",
+         [](const fs::path& path) {
+             fs::remove(path);
+             mkfifo(path.c_str(), 0600);
+         },
+         "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run({"page-setup", "desk"}).exitCode, 0);
+        ASSERT_EQ(Run({"job-setup", "desk"}).exitCode, 0);
+        fs::path path = PrinterPath("desk") / c.file;
+        c.damage(path);
+        Result printed = Run({"print", "desk", "notes.txt"});
+        EXPECT_EQ(printed.exitCode, 1);
+        std::string kind = std::string(c.file) == "page_settings" ? "page" : "job";
+        std::string named = "stipple: the " + kind +
+                            " settings of \"desk\" are damaged: " + path.string() + ": " +
+                            c.problem;
+        std::string mend =
+            "; remove the file, or store new ones with \"stipple " + kind + "-setup desk\"\n";
+        EXPECT_EQ(printed.err.rfind(named, 0), 0u) << printed.err;
+        EXPECT_TRUE(printed.err.ends_with(mend)) << printed.err;
+        EXPECT_EQ(count_lines(printed.err), 1u);
+        EXPECT_FALSE(fs::exists(File("out.bj")));
+        if (!fs::is_directory(path)) {
+            EXPECT_EQ(Run({kind + "-setup", "desk"}).exitCode, 0);
+            EXPECT_EQ(Run({"print", "desk", "notes.txt"}).exitCode, 0);
+        }
+        fs::remove_all(path);
+        fs::remove(File("out.bj"));
+    }
 }
 
 TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
