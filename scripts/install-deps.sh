@@ -8,8 +8,9 @@ packages=(
     clang clang-format libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
-    libpoppler-glib-dev libjpeg-dev zlib1g-dev libcli11-dev
+    libpoppler-glib-dev libjpeg-dev zlib1g-dev libzstd-dev libcli11-dev
     libx11-dev xvfb xauth
+    ghostscript
 )
 
 missing=()

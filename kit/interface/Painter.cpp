@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include <Bitmap.h>
 #include <Shape.h>
 
+#include "BitmapDecoder.h"
 #include "GlyphMasks.h"
 #include "TextSupport.h"
 
@@ -263,6 +266,11 @@ cairo_pattern_t* tile_pattern(cairo_surface_t* image, int x, int y,
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_matrix(pattern, &matrix);
     return pattern;
+}
+
+bool Whole(double value)
+{
+    return value == std::floor(value) && std::fabs(value) <= kDeviceLimit;
 }
 
 } // namespace
@@ -594,32 +602,42 @@ void Painter::DrawString(const std::string& utf8, BPoint where)
     }
 }
 
-void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
+bool Painter::MapBitmap(BRect pixels, BRect source, BRect destination, BitmapMapping* mapping) const
 {
-    if (!fReady || bitmap.InitCheck() != B_OK || !source.IsValid() || !destination.IsValid())
-        return;
+    if (!fReady || !source.IsValid() || !destination.IsValid())
+        return false;
     // Areas: the source pixels [left, right + 1) and the destination units likewise.
     double sx0 = source.left, sy0 = source.top;
     double sx1 = double(source.right) + 1, sy1 = double(source.bottom) + 1;
     double dx0 = destination.left, dy0 = destination.top;
     double dx1 = double(destination.right) + 1, dy1 = double(destination.bottom) + 1;
     double xRatio = (sx1 - sx0) / (dx1 - dx0), yRatio = (sy1 - sy0) / (dy1 - dy0);
-    BRect pixels = bitmap.Bounds();
     double cx0 = std::max(sx0, 0.0), cy0 = std::max(sy0, 0.0);
     double cx1 = std::min(sx1, double(pixels.right) + 1);
     double cy1 = std::min(sy1, double(pixels.bottom) + 1);
     if (!(cx0 < cx1 && cy0 < cy1))
-        return;
+        return false;
     // Pattern space is the bitmap's pixels: p = s0 + (u - d0) * ratio for a user point u,
     // reached from device space through the inverse of the view's transform.
-    cairo_matrix_t toPixels, toUser = fMatrix, deviceToPixels;
+    cairo_matrix_t toPixels, toUser = fMatrix;
     cairo_matrix_init(&toPixels, xRatio, 0, 0, yRatio, sx0 - dx0 * xRatio, sy0 - dy0 * yRatio);
     cairo_matrix_invert(&toUser);
-    cairo_matrix_multiply(&deviceToPixels, &toUser, &toPixels);
-    cairo_matrix_t check = deviceToPixels;
+    cairo_matrix_multiply(&mapping->deviceToPixels, &toUser, &toPixels);
+    cairo_matrix_t check = mapping->deviceToPixels;
     if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS)
-        return;
+        return false;
+    mapping->pixels = {cx0, cy0, cx1, cy1};
+    mapping->sourceOrigin = {sx0, sy0};
+    mapping->destinationOrigin = {dx0, dy0};
+    mapping->ratio = {xRatio, yRatio};
+    return true;
+}
 
+void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
+{
+    BitmapMapping mapping;
+    if (bitmap.InitCheck() != B_OK || !MapBitmap(bitmap.Bounds(), source, destination, &mapping))
+        return;
     cairo_surface_t* surface = bitmap.ColorSpace() == B_GRAY8
                                    ? GrayAsColor(bitmap)
                                    : cairo_surface_reference(bitmap.Surface());
@@ -628,20 +646,117 @@ void Painter::DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination)
         return;
     }
     cairo_set_operator(fCr, fState.mode == B_OP_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    const auto [cx0, cy0, cx1, cy1] = mapping.pixels;
     // Tiles meet on shared edges, and every device pixel takes its colour from the one tile
     // its centre lies in, so the tiles draw what one image would.
     for (int ty = int(cy0) / kBitmapTile * kBitmapTile; ty < cy1; ty += kBitmapTile) {
         for (int tx = int(cx0) / kBitmapTile * kBitmapTile; tx < cx1; tx += kBitmapTile) {
-            cairo_pattern_t* image = tile_pattern(surface, tx, ty, deviceToPixels);
+            cairo_pattern_t* image = tile_pattern(surface, tx, ty, mapping.deviceToPixels);
             cairo_set_source(fCr, image);
             cairo_pattern_destroy(image);
             double x0 = std::max(cx0, double(tx)), x1 = std::min(cx1, double(tx + kBitmapTile));
             double y0 = std::max(cy0, double(ty)), y1 = std::min(cy1, double(ty + kBitmapTile));
             DevicePath path(fCr, fMatrix);
-            path.Rectangle(dx0 + (x0 - sx0) / xRatio, dy0 + (y0 - sy0) / yRatio,
-                           dx0 + (x1 - sx0) / xRatio, dy0 + (y1 - sy0) / yRatio);
+            path.Rectangle(mapping.UnitX(x0), mapping.UnitY(y0), mapping.UnitX(x1),
+                           mapping.UnitY(y1));
             FillPath();
         }
     }
     cairo_surface_destroy(surface);
+}
+
+std::optional<Painter::DeviceRows> Painter::DeviceRowsFor(const EncodedBitmap& bitmap, BRect source,
+                                                          BRect destination) const
+{
+    // Opaque pixels replace what lies below in every drawing mode.
+    if (bitmap.space != B_RGB32 && bitmap.space != B_GRAY8)
+        return std::nullopt;
+    cairo_surface_t* target = cairo_get_target(fCr);
+    double offsetX, offsetY;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24 || offsetX != 0 ||
+        offsetY != 0)
+        return std::nullopt;
+    BitmapMapping mapping;
+    if (!MapBitmap(BRect(0, 0, bitmap.columns - 1, bitmap.rows - 1), source, destination, &mapping))
+        return std::nullopt;
+    // Only a pure shift by whole pixels: pixel = device + shift.
+    const cairo_matrix_t& m = mapping.deviceToPixels;
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !Whole(m.x0) || !Whole(m.y0))
+        return std::nullopt;
+    for (double edge : mapping.pixels) {
+        if (!Whole(edge))
+            return std::nullopt;
+    }
+    DeviceRows rows;
+    rows.shiftX = int32(m.x0);
+    rows.shiftY = int32(m.y0);
+    double x0 = mapping.pixels[0] - m.x0, y0 = mapping.pixels[1] - m.y0;
+    double x1 = mapping.pixels[2] - m.x0, y1 = mapping.pixels[3] - m.y0;
+    x0 = std::max(x0, 0.0);
+    y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, double(cairo_image_surface_get_width(target)));
+    y1 = std::min(y1, double(cairo_image_surface_get_height(target)));
+    // A clip of one rectangle of whole pixels, or none at all; anything else is cairo's.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(fCr);
+    bool simple = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+    if (simple && clip->num_rectangles == 1) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        simple = Whole(r.x) && Whole(r.y) && Whole(r.width) && Whole(r.height);
+        x0 = std::max(x0, r.x);
+        y0 = std::max(y0, r.y);
+        x1 = std::min(x1, r.x + r.width);
+        y1 = std::min(y1, r.y + r.height);
+    } else if (simple) {
+        x1 = x0; // everything is clipped away
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!simple)
+        return std::nullopt;
+    if (x0 >= x1 || y0 >= y1)
+        x0 = y0 = x1 = y1 = 0;
+    rows.visible = {int32(x0), int32(y0), int32(x1), int32(y1)};
+    rows.target = target;
+    return rows;
+}
+
+bool Painter::CopyRows(BRect source, BRect destination, BitmapDecoder& decoder, bool* sound)
+{
+    const EncodedBitmap& bitmap = decoder.Bitmap();
+    std::optional<DeviceRows> rows = DeviceRowsFor(bitmap, source, destination);
+    if (!rows)
+        return false;
+    cairo_surface_t* target = rows->target;
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const size_t stride = size_t(cairo_image_surface_get_stride(target));
+    const auto [left, top, right, bottom] = rows->visible;
+    const bool wholeRows = bitmap.space == B_RGB32 && left + rows->shiftX == 0 &&
+                           right + rows->shiftX == bitmap.columns;
+    std::vector<uint8> scratch(wholeRows ? 0 : bitmap.RowBytes());
+    bool ok = true;
+    for (int32 y = 0; y < bitmap.rows && ok; y++) {
+        const int32 deviceY = y - rows->shiftY;
+        const bool shown = deviceY >= top && deviceY < bottom && left < right;
+        auto* out = reinterpret_cast<uint32*>(data + size_t(shown ? deviceY : 0) * stride);
+        if (shown && wholeRows) {
+            ok = decoder.NextRow(reinterpret_cast<uint8*>(out + left));
+            continue;
+        }
+        ok = decoder.NextRow(scratch.data());
+        if (!ok || !shown)
+            continue;
+        const uint8* in =
+            scratch.data() + size_t(left + rows->shiftX) * (bitmap.space == B_GRAY8 ? 1 : 4);
+        if (bitmap.space == B_GRAY8) {
+            for (int32 x = left; x < right; x++, in++)
+                out[x] = 0xff000000u | uint32(*in) * 0x010101u;
+        } else {
+            std::memcpy(out + left, in, size_t(right - left) * 4);
+        }
+    }
+    *sound = ok && decoder.Finish();
+    cairo_surface_mark_dirty(target);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 
 class BBitmap;
 class BShape;
+class BitmapDecoder;
+struct EncodedBitmap;
 
 enum class Smoothing { None, Antialiased };
 
@@ -52,8 +56,41 @@ public:
     // Nearest-neighbour copy of the source pixels onto the destination area; only the part
     // of the source inside the bitmap is drawn.
     void DrawBitmap(const BBitmap& bitmap, BRect source, BRect destination);
+    // The same for a bitmap still compressed, when it lands on the target's pixels one to
+    // one: its rows are decompressed straight into the target, and *sound tells whether
+    // the data held. False, with nothing decoded, when the drawing needs cairo.
+    bool CopyRows(BRect source, BRect destination, BitmapDecoder& decoder, bool* sound);
 
 private:
+    // Where the pixels of a bitmap land for DrawBitmap: the device-to-pixel matrix, the
+    // source pixels drawn (left, top, right, bottom; right and bottom exclusive), and how
+    // pixel edges map onto user units.
+    struct BitmapMapping {
+        cairo_matrix_t deviceToPixels;
+        std::array<double, 4> pixels;
+        std::array<double, 2> sourceOrigin, destinationOrigin, ratio;
+
+        double UnitX(double x) const
+        {
+            return destinationOrigin[0] + (x - sourceOrigin[0]) / ratio[0];
+        }
+        double UnitY(double y) const
+        {
+            return destinationOrigin[1] + (y - sourceOrigin[1]) / ratio[1];
+        }
+    };
+    // The target rows a one-to-one copy writes: pixel (x, y) goes to device
+    // (x - shiftX, y - shiftY), within visible (left, top, right, bottom; right and bottom
+    // exclusive).
+    struct DeviceRows {
+        cairo_surface_t* target;
+        int32 shiftX, shiftY;
+        std::array<int32, 4> visible;
+    };
+
+    bool MapBitmap(BRect pixels, BRect source, BRect destination, BitmapMapping* mapping) const;
+    std::optional<DeviceRows> DeviceRowsFor(const EncodedBitmap& bitmap, BRect source,
+                                            BRect destination) const;
     // Sets the source for the pattern in device space; false when nothing would be drawn.
     bool SetSource(const pattern& p);
     void ClipToPixelsTouched(BRect visible);

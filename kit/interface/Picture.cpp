@@ -57,7 +57,7 @@ status_t BPicture::Flatten(BDataIO* stream) const
         return fData->status;
     uint8 header[kPictureHeaderSize];
     std::memcpy(header, kPictureMagic, 4);
-    store_le32(header + 4, kPictureVersion);
+    store_le32(header + 4, fData->version);
     store_le32(header + 8, uint32(kPictureHeaderSize + fData->ops.size()));
     status_t status = stream->WriteExactly(header, sizeof header);
     if (status == B_OK && !fData->ops.empty())
@@ -68,25 +68,28 @@ status_t BPicture::Flatten(BDataIO* stream) const
 status_t BPicture::Unflatten(BDataIO* stream)
 {
     fData->ops.clear();
+    fData->version = kPictureVersion;
     fData->status = B_OK;
     if (stream == nullptr)
         return B_BAD_VALUE;
     uint8 header[kPictureHeaderSize] = {};
     status_t status = stream->ReadExactly(header, sizeof header) == B_OK ? B_OK : B_BAD_DATA;
-    uint32 size = load_le32(header + 8);
+    const uint32 version = load_le32(header + 4);
+    const uint32 size = load_le32(header + 8);
     if (status == B_OK &&
-        (std::memcmp(header, kPictureMagic, 4) != 0 || load_le32(header + 4) != kPictureVersion ||
-         size < kPictureHeaderSize || size > kMaxPictureSize))
+        (std::memcmp(header, kPictureMagic, 4) != 0 || version < kFirstPictureVersion ||
+         version > kPictureVersion || size < kPictureHeaderSize || size > kMaxPictureSize))
         status = B_BAD_DATA;
     std::vector<uint8> ops;
     if (status == B_OK)
         status = ReadOps(stream, size - kPictureHeaderSize, &ops);
     if (status == B_OK)
-        status = PicturePlayer::Validate(ops, 0);
+        status = PicturePlayer::Validate(ops, version, 0);
     if (status != B_OK) {
         fData->status = status;
         return status;
     }
     fData->ops = std::move(ops);
+    fData->version = version;
     return B_OK;
 }

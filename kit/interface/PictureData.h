@@ -4,8 +4,13 @@
 
 #include <Picture.h>
 
+#include "PictureFormat.h"
+
 // The operations of a picture as they are flattened, without the header.
 struct BPicture::Data {
     std::vector<uint8> ops;
+    // The format version the operations are in: a picture read keeps the one it was written
+    // in, so that it flattens back to the same bytes.
+    uint32 version = kPictureVersion;
     status_t status = B_OK;
 };

@@ -8,7 +8,10 @@
 // "SPic", the version and the total size) and a stream of operations, each a code and the
 // size of what follows it.
 inline constexpr char kPictureMagic[4] = {'S', 'P', 'i', 'c'};
-inline constexpr uint32 kPictureVersion = 1;
+// Pictures are written in the current version; the first, whose bitmaps are zlib streams
+// rather than zstd frames, is still read.
+inline constexpr uint32 kPictureVersion = 2;
+inline constexpr uint32 kFirstPictureVersion = 1;
 inline constexpr size_t kPictureHeaderSize = 12;
 inline constexpr size_t kPictureOpHeaderSize = 8;
 
@@ -17,6 +20,9 @@ inline constexpr size_t kMaxPictureSize = size_t(1) << 30;
 inline constexpr int32 kMaxPictureNesting = 16;
 inline constexpr int32 kMaxPictureStateDepth = 256;
 inline constexpr uint32 kMaxClipRects = 1024;
+// The largest window a bitmap's zstd frame may need: what the writer uses, so that a reader
+// never holds more than this for one.
+inline constexpr int kBitmapWindowLog = 20;
 
 enum class PictureOp : uint32 {
     SetHighColor = 1,

@@ -1,7 +1,5 @@
 #include "PicturePlayer.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +14,7 @@
 #include <Shape.h>
 #include <View.h>
 
+#include "BitmapDecoder.h"
 #include "PictureData.h"
 #include "PictureFormat.h"
 
@@ -178,19 +177,7 @@ template <typename... Fields> bool Take(OpReader& reader, Fields&... fields)
     return (reader.Get(fields) && ...) && reader.AtEnd();
 }
 
-int32 BytesPerPixel(color_space space)
-{
-    return space == B_GRAY8 ? 1 : 4;
-}
-
-struct BitmapHeader {
-    color_space space;
-    int32 columns;
-    int32 rows;
-    std::span<const uint8> compressed;
-};
-
-bool ReadBitmapHeader(OpReader& reader, BitmapHeader* header)
+bool ReadBitmapHeader(OpReader& reader, EncodedBitmap* bitmap)
 {
     uint32 space, columns, rows;
     if (!reader.Get(space) || !reader.Get(columns) || !reader.Get(rows))
@@ -200,73 +187,22 @@ bool ReadBitmapHeader(OpReader& reader, BitmapHeader* header)
     if (columns == 0 || rows == 0 || columns > uint32(BBitmap::kMaxDimension) ||
         rows > uint32(BBitmap::kMaxDimension) || uint64(columns) * rows > BBitmap::kMaxPixels)
         return false;
-    header->space = color_space(space);
-    header->columns = int32(columns);
-    header->rows = int32(rows);
+    bitmap->space = color_space(space);
+    bitmap->columns = int32(columns);
+    bitmap->rows = int32(rows);
     return true;
-}
-
-// Inflates the data row by row into rows handed out by nextRow(y); true when it holds
-// exactly the rows' bytes and nothing more.
-template <typename NextRow>
-bool InflateRows(std::span<const uint8> compressed, size_t rowBytes, int32 rows, NextRow nextRow)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    zs.next_in = const_cast<Bytef*>(compressed.data());
-    zs.avail_in = uInt(compressed.size());
-    int result = Z_OK;
-    int32 y = 0;
-    for (; y < rows; y++) {
-        zs.next_out = nextRow(y);
-        zs.avail_out = uInt(rowBytes);
-        while (zs.avail_out > 0 && result == Z_OK)
-            result = inflate(&zs, Z_NO_FLUSH);
-        if (zs.avail_out > 0)
-            break; // the data ends early, or is damaged
-    }
-    if (y == rows && result == Z_OK) {
-        // The stream must end here, with no data beyond the last row.
-        uint8 probe;
-        zs.next_out = &probe;
-        zs.avail_out = 1;
-        result = inflate(&zs, Z_FINISH);
-        if (zs.avail_out == 0)
-            result = Z_DATA_ERROR;
-    }
-    bool sound = y == rows && result == Z_STREAM_END && zs.avail_in == 0;
-    inflateEnd(&zs);
-    return sound;
-}
-
-bool CheckBitmap(const BitmapHeader& header)
-{
-    size_t rowBytes = size_t(header.columns) * BytesPerPixel(header.space);
-    std::vector<uint8> scratch(rowBytes);
-    return InflateRows(header.compressed, rowBytes, header.rows,
-                       [&](int32) { return scratch.data(); });
-}
-
-std::unique_ptr<BBitmap> DecodeBitmap(const BitmapHeader& header)
-{
-    auto bitmap =
-        std::make_unique<BBitmap>(BRect(0, 0, header.columns - 1, header.rows - 1), header.space);
-    if (bitmap->InitCheck() != B_OK)
-        return nullptr;
-    size_t rowBytes = size_t(header.columns) * BytesPerPixel(header.space);
-    auto* bits = static_cast<uint8*>(bitmap->Bits());
-    if (!InflateRows(header.compressed, rowBytes, header.rows,
-                     [&](int32 y) { return bits + size_t(y) * bitmap->BytesPerRow(); }))
-        return nullptr;
-    return bitmap;
 }
 
 // Runs one picture's stream: checks it (view null) or replays it.
 class Run
 {
 public:
-    Run(BView* view, int32 depth) : fView(view), fDepth(depth) {}
+    Run(BView* view, uint32 version, int32 depth)
+        : fView(view), fCompression(version == kFirstPictureVersion ? BitmapCompression::Zlib
+                                                                    : BitmapCompression::Zstd),
+          fDepth(depth)
+    {
+    }
 
     bool Operation(PictureOp op, OpReader& r);
 
@@ -278,6 +214,7 @@ private:
     bool Images(PictureOp op, OpReader& r);
 
     BView* fView;
+    BitmapCompression fCompression;
     int32 fDepth;
     int32 fPushes = 0;
 };
@@ -492,32 +429,31 @@ bool Run::Images(PictureOp op, OpReader& r)
     }
     case PictureOp::DrawBitmap: {
         BRect source, destination;
-        BitmapHeader header;
-        if (!r.Get(source) || !r.Get(destination) || !ReadBitmapHeader(r, &header))
+        EncodedBitmap bitmap;
+        if (!r.Get(source) || !r.Get(destination) || !ReadBitmapHeader(r, &bitmap))
             return false;
-        header.compressed = r.Rest();
+        bitmap.compression = fCompression;
+        bitmap.data = r.Rest();
         if (fView == nullptr)
-            return CheckBitmap(header);
-        std::unique_ptr<BBitmap> bitmap = DecodeBitmap(header);
-        if (bitmap == nullptr)
-            return false;
-        fView->DrawBitmap(bitmap.get(), source, destination);
-        return true;
+            return bitmap.CheckWithoutPixels();
+        BitmapDecoder decoder(bitmap);
+        return PicturePlayer::DrawBitmap(fView, source, destination, decoder);
     }
     case PictureOp::DrawPicture: {
         BPoint where;
         if (!r.Get(where))
             return false;
         status_t status = B_OK;
-        std::span<const uint8> nested = PicturePlayer::OpsOf(r.Rest(), &status);
+        uint32 version = 0;
+        std::span<const uint8> nested = PicturePlayer::OpsOf(r.Rest(), &version, &status);
         if (status != B_OK)
             return false;
         if (fView == nullptr)
-            return PicturePlayer::Validate(nested, fDepth + 1) == B_OK;
+            return PicturePlayer::Validate(nested, version, fDepth + 1) == B_OK;
         BPicture picture;
-        PicturePlayer::Adopt(&picture, nested);
+        PicturePlayer::Adopt(&picture, nested, version);
         fView->DrawPicture(&picture, where);
-        return true;
+        return picture.InitCheck() == B_OK;
     }
     default:
         return true;
@@ -546,20 +482,26 @@ bool Walk(std::span<const uint8> ops, Run& run)
 
 } // namespace
 
-status_t PicturePlayer::Validate(std::span<const uint8> ops, int32 depth)
+status_t PicturePlayer::Validate(std::span<const uint8> ops, uint32 version, int32 depth)
 {
     if (depth >= kMaxPictureNesting)
         return B_BAD_DATA;
-    Run run(nullptr, depth);
+    Run run(nullptr, version, depth);
     return Walk(ops, run) ? B_OK : B_BAD_DATA;
 }
 
-void PicturePlayer::Play(std::span<const uint8> ops, BView* view)
+bool PicturePlayer::Play(std::span<const uint8> ops, uint32 version, BView* view)
 {
-    Run run(view, 0);
-    Walk(ops, run);
+    Run run(view, version, 0);
+    const bool sound = Walk(ops, run);
     for (int32 i = 0; i < run.Pushes(); i++)
         view->PopState();
+    return sound;
+}
+
+bool PicturePlayer::DrawBitmap(BView* view, BRect source, BRect destination, BitmapDecoder& decoder)
+{
+    return view->DrawBitmapRows(source, destination, decoder);
 }
 
 bool PicturePlayer::MatchesInBands(std::span<const uint8> ops)
@@ -577,7 +519,8 @@ bool PicturePlayer::MatchesInBands(std::span<const uint8> ops)
             return false;
         if (op == PictureOp::DrawPicture && fields.size() >= 8) {
             status_t status = B_OK;
-            std::span<const uint8> nested = OpsOf(fields.subspan(8), &status);
+            uint32 version = 0;
+            std::span<const uint8> nested = OpsOf(fields.subspan(8), &version, &status);
             if (status == B_OK && !MatchesInBands(nested))
                 return false;
         }
@@ -585,15 +528,18 @@ bool PicturePlayer::MatchesInBands(std::span<const uint8> ops)
     return true;
 }
 
-void PicturePlayer::Adopt(BPicture* picture, std::span<const uint8> ops)
+void PicturePlayer::Adopt(BPicture* picture, std::span<const uint8> ops, uint32 version)
 {
     picture->fData->ops.assign(ops.begin(), ops.end());
+    picture->fData->version = version;
 }
 
-std::span<const uint8> PicturePlayer::OpsOf(std::span<const uint8> flat, status_t* status)
+std::span<const uint8> PicturePlayer::OpsOf(std::span<const uint8> flat, uint32* version,
+                                            status_t* status)
 {
+    *version = flat.size() >= kPictureHeaderSize ? load_le32(flat.data() + 4) : 0;
     if (flat.size() < kPictureHeaderSize || std::memcmp(flat.data(), kPictureMagic, 4) != 0 ||
-        load_le32(flat.data() + 4) != kPictureVersion ||
+        *version < kFirstPictureVersion || *version > kPictureVersion ||
         load_le32(flat.data() + 8) != flat.size()) {
         *status = B_BAD_DATA;
         return {};

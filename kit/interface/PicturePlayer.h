@@ -2,30 +2,39 @@
 
 #include <span>
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 class BPicture;
 class BView;
+class BitmapDecoder;
 
-// Reads the operation stream of a picture. Every operation is checked as it is read:
-// sizes against the bytes that remain, counts against the operation's size, coordinates
-// for being finite, bitmaps against the bitmap limits and by decompressing them, nested
-// pictures against the nesting limit. Unknown operations are skipped by their size.
+// Reads the operation stream of a picture in the given format version. Every operation is
+// checked as it is read: sizes against the bytes that remain, counts against the
+// operation's size, coordinates for being finite, bitmaps against the bitmap limits and
+// their data as far as it can be without decompressing it, nested pictures against the
+// nesting limit. Unknown operations are skipped by their size. A bitmap's pixels are
+// decompressed once, when the picture is replayed, and straight into the target where
+// they land on it one to one: damaged pixel data fails the replay.
 class PicturePlayer
 {
 public:
     // B_OK for a sound stream, B_BAD_DATA otherwise. depth counts the pictures around it.
-    static status_t Validate(std::span<const uint8> ops, int32 depth);
-    // Replays the stream onto the view, stopping at the first damaged operation. Pops
-    // beyond the picture's own pushes are ignored and its pushes are undone at the end.
-    static void Play(std::span<const uint8> ops, BView* view);
+    static status_t Validate(std::span<const uint8> ops, uint32 version, int32 depth);
+    // Replays the stream onto the view, stopping at the first damaged operation: false
+    // then. Pops beyond the picture's own pushes are ignored and its pushes are undone at
+    // the end.
+    static bool Play(std::span<const uint8> ops, uint32 version, BView* view);
     // Whether replaying the stream in horizontal bands leaves the pixels one replay does. Not
     // when it draws bitmaps, whose sampling in cairo depends on the rows drawn at once, nor
     // when it clips to regions, whose edges cairo rasterises with the band's edges.
     static bool MatchesInBands(std::span<const uint8> ops);
     // The operations of a flattened picture held in `flat`, which must be exactly its
-    // size; an empty span with *status set when the header is damaged.
-    static std::span<const uint8> OpsOf(std::span<const uint8> flat, status_t* status);
+    // size, and their version; an empty span with *status set when the header is damaged.
+    static std::span<const uint8> OpsOf(std::span<const uint8> flat, uint32* version,
+                                        status_t* status);
     // Makes the picture hold these operations, which are not checked again.
-    static void Adopt(BPicture* picture, std::span<const uint8> ops);
+    static void Adopt(BPicture* picture, std::span<const uint8> ops, uint32 version);
+    // Draws a bitmap of the stream onto the view; false when its data is damaged.
+    static bool DrawBitmap(BView* view, BRect source, BRect destination, BitmapDecoder& decoder);
 };

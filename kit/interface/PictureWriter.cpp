@@ -1,7 +1,5 @@
 #include "PictureWriter.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include <Bitmap.h>
@@ -11,15 +9,7 @@
 #include <Region.h>
 #include <Shape.h>
 
-namespace
-{
-
-int32 BytesPerPixel(color_space space)
-{
-    return space == B_GRAY8 ? 1 : 4;
-}
-
-} // namespace
+#include "BitmapEncoder.h"
 
 PictureWriter::PictureWriter(std::vector<uint8>& ops, status_t& status) : fOps(ops), fStatus(status)
 {
@@ -135,33 +125,8 @@ void PictureWriter::Put(const BRegion& region)
 
 void PictureWriter::Put(const BBitmap& bitmap)
 {
-    int32 columns = bitmap.Bounds().IntegerWidth() + 1;
-    int32 rows = bitmap.Bounds().IntegerHeight() + 1;
-    Put(uint32(bitmap.ColorSpace()));
-    Put(uint32(columns));
-    Put(uint32(rows));
-
-    size_t rowBytes = size_t(columns) * BytesPerPixel(bitmap.ColorSpace());
-    z_stream zs{};
-    if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK) {
-        Fail(B_NO_MEMORY);
-        return;
-    }
-    size_t start = fOps.size();
-    fOps.resize(start + deflateBound(&zs, uLong(rowBytes * rows)));
-    zs.next_out = fOps.data() + start;
-    zs.avail_out = uInt(fOps.size() - start);
-    const auto* bits = static_cast<const uint8*>(bitmap.Bits());
-    int result = Z_OK;
-    for (int32 y = 0; y < rows && result == Z_OK; y++) {
-        zs.next_in = const_cast<Bytef*>(bits + size_t(y) * bitmap.BytesPerRow());
-        zs.avail_in = uInt(rowBytes);
-        result = deflate(&zs, y + 1 == rows ? Z_FINISH : Z_NO_FLUSH);
-    }
-    fOps.resize(start + zs.total_out);
-    deflateEnd(&zs);
-    if (result != Z_STREAM_END)
-        Fail(B_NO_MEMORY);
+    if (status_t status = BitmapEncoder::Append(bitmap, fOps); status != B_OK)
+        Fail(status);
 }
 
 void PictureWriter::Put(const BPicture& picture)

@@ -44,8 +44,7 @@ private:
     void Put(const std::vector<BPoint>& points);
     void Put(const BShape& shape);
     void Put(const BRegion& region);
-    // Colour space, columns, rows, then the rows without padding, zlib-compressed, to the
-    // end of the operation.
+    // Colour space, columns, rows, then the rows compressed, to the end of the operation.
     void Put(const BBitmap& bitmap);
     // The picture in its flattened form, to the end of the operation.
     void Put(const BPicture& picture);

@@ -19,6 +19,7 @@
 #include <Window.h>
 
 #include "BandedReplay.h"
+#include "BitmapDecoder.h"
 #include "OffscreenWindow.h"
 #include "Painter.h"
 #include "PictureData.h"
@@ -966,6 +967,21 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     fData->Paint([&](Painter& painter) { painter.DrawBitmap(*bitmap, source, destination); });
 }
 
+bool BView::DrawBitmapRows(BRect source, BRect destination, BitmapDecoder& decoder)
+{
+    bool copied = false;
+    bool sound = true;
+    fData->Paint(
+        [&](Painter& painter) { copied = painter.CopyRows(source, destination, decoder, &sound); });
+    if (copied)
+        return sound;
+    std::unique_ptr<BBitmap> bitmap = decoder.DecodeAll();
+    if (bitmap == nullptr)
+        return false;
+    DrawBitmap(bitmap.get(), source, destination);
+    return true;
+}
+
 void BView::DrawBitmap(const BBitmap* bitmap, BRect destination)
 {
     if (bitmap != nullptr)
@@ -999,7 +1015,9 @@ void BView::DrawPicture(const BPicture* picture, BPoint where)
     PushState();
     SetOrigin(where);
     MovePenTo(B_ORIGIN);
-    PicturePlayer::Play(picture->fData->ops, this);
+    // Damaged pixel data is found only now, as it is decompressed: it sticks to the picture.
+    if (!PicturePlayer::Play(picture->fData->ops, picture->fData->version, this))
+        picture->fData->status = B_BAD_DATA;
     PopState();
 }
 
@@ -1008,6 +1026,7 @@ void BView::BeginPicture(BPicture* picture)
     if (picture == nullptr)
         return;
     picture->fData->ops.clear();
+    picture->fData->version = kPictureVersion;
     picture->fData->status = B_OK;
     fData->recordings.push_back(std::make_unique<Data::Recording>(picture));
     const ViewState& state = fData->State();

@@ -12,6 +12,7 @@ typedef struct _cairo cairo_t;
 class BBitmap;
 class BFont;
 class BPicture;
+class BitmapDecoder;
 class BRegion;
 class BScrollBar;
 class BShape;
@@ -167,6 +168,11 @@ private:
     friend class BWindow;
     friend class BBitmap;
     friend class BScrollBar;
+    friend class PicturePlayer;
+
+    // DrawBitmap for a bitmap still compressed in a picture: decompressed straight into
+    // the target where it lands on its pixels one to one. False when its data is damaged.
+    bool DrawBitmapRows(BRect source, BRect destination, BitmapDecoder& decoder);
 
     // Sets the window on this view and its descendants; calls AttachedToWindow on each,
     // parents first (or DetachedFromWindow when window is null).

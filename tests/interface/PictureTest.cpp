@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <vector>
+#include <zlib.h>
 
 #include <ByteOrder.h>
 #include <DataIO.h>
@@ -251,7 +252,8 @@ TEST(PictureTest, DamagedPicturesAreRefused)
     };
     const Damage damages[] = {
         {"magic", [](std::vector<uint8>& b) { b[0] = 'X'; }},
-        {"version", [](std::vector<uint8>& b) { store_le32(b.data() + 4, 2); }},
+        {"version", [](std::vector<uint8>& b) { store_le32(b.data() + 4, 3); }},
+        {"version 0", [](std::vector<uint8>& b) { store_le32(b.data() + 4, 0); }},
         {"total size below the header", [](std::vector<uint8>& b) { store_le32(&b[8], 11); }},
         {"total size past the data",
          [](std::vector<uint8>& b) { store_le32(&b[8], uint32(b.size() + 1)); }},
@@ -298,7 +300,7 @@ TEST(PictureTest, DamagedPicturesAreRefused)
     }
     WriteSeed("huge-bitmap", [&] {
         std::vector<uint8> bytes = good;
-        damages[11].apply(bytes);
+        damages[12].apply(bytes);
         return bytes;
     }());
 }
@@ -354,6 +356,192 @@ TEST(PictureTest, StatePushedInsideAPictureIsUndone)
     canvas.View()->DrawPicture(&picture);
     EXPECT_EQ(canvas.View()->Scale(), 1);
     EXPECT_EQ(canvas.View()->Origin(), BPoint(2, 2));
+}
+
+// A picture holding one DrawBitmap of a columns by rows bitmap onto one unit a pixel at
+// (x, y), with its pixels from pixel(column, row) as 0xAARRGGBB.
+template <typename Pixel>
+std::vector<uint8> BitmapPicture(int32 columns, int32 rows, float x, float y, Pixel pixel)
+{
+    BBitmap bitmap(BRect(0, 0, float(columns - 1), float(rows - 1)), B_RGB32);
+    for (int32 row = 0; row < rows; row++) {
+        auto* line = reinterpret_cast<uint32*>(static_cast<uint8*>(bitmap.Bits()) +
+                                               size_t(row) * size_t(bitmap.BytesPerRow()));
+        for (int32 column = 0; column < columns; column++)
+            line[column] = pixel(column, row);
+    }
+    BView recorder(BRect(0, 0, 99, 99), "", 0, 0);
+    BPicture picture;
+    recorder.BeginPicture(&picture);
+    recorder.DrawBitmap(&bitmap, BPoint(x, y));
+    recorder.EndPicture();
+    return Flatten(picture);
+}
+
+uint32 Gray(int32 column, int32 row)
+{
+    return 0xff000000u | uint32((column * 7 + row * 3) & 0xff) * 0x010101u;
+}
+
+uint32 Colour(int32 column, int32 row)
+{
+    return 0xff000000u | uint32(column * 0x0301 + row * 0x050000);
+}
+
+// The colour space a flattened picture's first DrawBitmap was stored in.
+uint32 StoredSpace(const std::vector<uint8>& flat)
+{
+    return load_le32(&flat[FindOp(flat, 49) + 8 + 32]);
+}
+
+TEST(PictureTest, OpaqueGrayBitmapsAreStoredAsGrayAndReplayTheSame)
+{
+    struct Case {
+        const char* what;
+        uint32 (*pixel)(int32, int32);
+        uint32 space;
+    };
+    const Case cases[] = {
+        {"gray", Gray, B_GRAY8},
+        {"colour", Colour, B_RGB32},
+        {"one coloured pixel at the end",
+         [](int32 c, int32 r) { return c == 39 && r == 29 ? 0xff000001u : Gray(c, r); }, B_RGB32},
+        {"gray with a fourth byte that is not opaque",
+         [](int32 c, int32 r) { return c == 0 && r == 0 ? 0x7f000000u : Gray(c, r); }, B_RGB32},
+    };
+    for (const Case& test : cases) {
+        std::vector<uint8> flat = BitmapPicture(40, 30, 3, 4, test.pixel);
+        EXPECT_EQ(StoredSpace(flat), test.space) << test.what;
+        BPicture picture;
+        ASSERT_EQ(Unflatten(&picture, flat), B_OK) << test.what;
+        Canvas replayed(50, 40), direct(50, 40);
+        replayed.View()->DrawPicture(&picture);
+        EXPECT_EQ(picture.InitCheck(), B_OK) << test.what;
+        BBitmap bitmap(BRect(0, 0, 39, 29), B_RGB32);
+        for (int32 r = 0; r < 30; r++) {
+            for (int32 c = 0; c < 40; c++)
+                static_cast<uint32*>(bitmap.Bits())[r * 40 + c] = test.pixel(c, r);
+        }
+        direct.View()->DrawBitmap(&bitmap, BPoint(3, 4));
+        EXPECT_TRUE(replayed.SameBytes(direct)) << test.what;
+    }
+}
+
+// A bitmap that lands one to one on the pixels is decompressed straight into them; the
+// result must be what drawing the bitmap gives, wherever clipping and edges cut it.
+TEST(PictureTest, BitmapsLandingOnePixelAPixelReplayAsDrawn)
+{
+    struct Case {
+        const char* what;
+        float x, y;
+        drawing_mode mode;
+        std::vector<BRect> clip;
+    };
+    const Case cases[] = {
+        {"inside", 5, 6, B_OP_COPY, {}},
+        {"past the left and top", -7, -3, B_OP_COPY, {}},
+        {"past the right and bottom", 30, 25, B_OP_COPY, {}},
+        {"drawn over", 5, 6, B_OP_OVER, {}},
+        {"clipped to a rectangle", 5, 6, B_OP_COPY, {BRect(10, 8, 29, 19)}},
+        {"clipped to two rectangles",
+         5,
+         6,
+         B_OP_COPY,
+         {BRect(10, 8, 19, 19), BRect(25, 8, 35, 12)}},
+        {"clipped away", 5, 6, B_OP_COPY, {BRect(45, 36, 49, 39)}},
+    };
+    for (uint32 (*pixel)(int32, int32) : {Gray, Colour}) {
+        for (const Case& test : cases) {
+            BBitmap bitmap(BRect(0, 0, 39, 29), B_RGB32);
+            for (int32 r = 0; r < 30; r++) {
+                for (int32 c = 0; c < 40; c++)
+                    static_cast<uint32*>(bitmap.Bits())[r * 40 + c] = pixel(c, r);
+            }
+            auto scene = [&](BView* view) {
+                view->SetDrawingMode(test.mode);
+                if (!test.clip.empty()) {
+                    BRegion region;
+                    for (BRect rect : test.clip)
+                        region.Include(rect);
+                    view->ConstrainClippingRegion(&region);
+                }
+                view->DrawBitmap(&bitmap, BPoint(test.x, test.y));
+            };
+            Canvas direct(50, 40), replayed(50, 40);
+            scene(direct.View());
+            BView recorder(BRect(0, 0, 99, 99), "", 0, 0);
+            BPicture recorded;
+            recorder.BeginPicture(&recorded);
+            scene(&recorder);
+            recorder.EndPicture();
+            BPicture restored;
+            ASSERT_EQ(Unflatten(&restored, Flatten(recorded)), B_OK) << test.what;
+            replayed.View()->DrawPicture(&restored);
+            EXPECT_TRUE(replayed.SameBytes(direct)) << test.what;
+        }
+    }
+}
+
+TEST(PictureTest, DamagedPixelDataFailsThePictureWhenItIsDrawn)
+{
+    std::vector<uint8> flat = BitmapPicture(200, 100, 0, 0, Colour);
+    const size_t data = FindOp(flat, 49) + 8 + 44;
+    for (size_t at : {data + 40, flat.size() / 2 + data / 2, flat.size() - 2}) {
+        std::vector<uint8> bytes = flat;
+        bytes[at] ^= 0x55;
+        BPicture picture;
+        // What the frame's header tells holds: the pixels are only looked at when drawn.
+        ASSERT_EQ(Unflatten(&picture, bytes), B_OK) << at;
+        Canvas canvas(200, 100);
+        canvas.View()->DrawPicture(&picture);
+        EXPECT_EQ(picture.InitCheck(), B_BAD_DATA) << at;
+        // Drawing it again does nothing.
+        Canvas again(4, 4);
+        again.View()->DrawPicture(&picture);
+        EXPECT_EQ(again.Count(0xffffff), 16) << at;
+    }
+}
+
+// The first version's bitmaps are zlib streams: a picture of that version is still read,
+// and flattens back to the same bytes.
+TEST(PictureTest, FirstVersionPicturesStillReplay)
+{
+    constexpr int32 kColumns = 6, kRows = 4;
+    std::vector<uint8> gray(kColumns * kRows);
+    for (size_t i = 0; i < gray.size(); i++)
+        gray[i] = uint8(i * 9);
+    std::vector<uint8> packed(compressBound(uLong(gray.size())));
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress(packed.data(), &packedSize, gray.data(), uLong(gray.size())), Z_OK);
+    packed.resize(packedSize);
+
+    std::vector<uint8> flat(12 + 8 + 44);
+    std::memcpy(flat.data(), "SPic", 4);
+    store_le32(&flat[4], 1);
+    store_le32(&flat[12], 49);
+    store_le32(&flat[16], uint32(44 + packed.size()));
+    const float rects[8] = {0, 0, kColumns - 1, kRows - 1, 2, 3, 2 + kColumns - 1, 3 + kRows - 1};
+    for (int i = 0; i < 8; i++)
+        PutFloat(flat, 20 + 4 * size_t(i), rects[i]);
+    store_le32(&flat[52], B_GRAY8);
+    store_le32(&flat[56], kColumns);
+    store_le32(&flat[60], kRows);
+    flat.insert(flat.end(), packed.begin(), packed.end());
+    store_le32(&flat[8], uint32(flat.size()));
+
+    BPicture picture;
+    ASSERT_EQ(Unflatten(&picture, flat), B_OK);
+    EXPECT_EQ(Flatten(picture), flat);
+    Canvas canvas(10, 10);
+    canvas.View()->DrawPicture(&picture);
+    EXPECT_EQ(picture.InitCheck(), B_OK);
+    EXPECT_EQ(canvas.Pixel(2, 3), 0x000000u);
+    EXPECT_EQ(canvas.Pixel(7, 6), uint32(gray[23]) * 0x010101u);
+    EXPECT_EQ(canvas.Pixel(8, 6), 0xffffffu);
+
+    std::vector<uint8> damaged = flat;
+    damaged[flat.size() - 3] ^= 0x55; // the zlib stream's checksum
+    EXPECT_EQ(Unflatten(&picture, damaged), B_BAD_DATA);
 }
 
 } // namespace

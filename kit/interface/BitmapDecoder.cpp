@@ -1,0 +1,168 @@
+#include "BitmapDecoder.h"
+
+#include <zlib.h>
+// For the frame header, which tells what a frame needs before it is decompressed.
+#define ZSTD_STATIC_LINKING_ONLY
+#include <zstd.h>
+
+#include <vector>
+
+#include <Bitmap.h>
+
+#include "PictureFormat.h"
+
+namespace
+{
+
+// A decompression context is some hundred kilobytes to set up; each thread keeps one.
+ZSTD_DCtx* ThreadContext()
+{
+    struct Holder {
+        ZSTD_DCtx* context = ZSTD_createDCtx();
+        ~Holder() { ZSTD_freeDCtx(context); }
+    };
+    thread_local Holder holder;
+    if (holder.context != nullptr) {
+        ZSTD_DCtx_reset(holder.context, ZSTD_reset_session_and_parameters);
+        ZSTD_DCtx_setParameter(holder.context, ZSTD_d_windowLogMax, kBitmapWindowLog);
+    }
+    return holder.context;
+}
+
+} // namespace
+
+size_t EncodedBitmap::RowBytes() const
+{
+    return size_t(columns) * (space == B_GRAY8 ? 1 : 4);
+}
+
+bool EncodedBitmap::CheckWithoutPixels() const
+{
+    if (compression == BitmapCompression::Zlib) {
+        BitmapDecoder decoder(*this);
+        std::vector<uint8> scratch(RowBytes());
+        for (int32 y = 0; y < rows; y++) {
+            if (!decoder.NextRow(scratch.data()))
+                return false;
+        }
+        return decoder.Finish();
+    }
+    ZSTD_frameHeader header;
+    if (ZSTD_getFrameHeader(&header, data.data(), data.size()) != 0)
+        return false;
+    return header.frameType == ZSTD_frame && header.frameContentSize == RowBytes() * size_t(rows) &&
+           header.checksumFlag == 1 && header.dictID == 0 &&
+           header.windowSize <= (uint64(1) << kBitmapWindowLog) &&
+           ZSTD_findFrameCompressedSize(data.data(), data.size()) == data.size();
+}
+
+// One stream of either kind, fed all of the data at once.
+struct BitmapDecoder::Stream {
+    BitmapCompression compression;
+    z_stream zlib{};
+    bool zlibReady = false;
+    ZSTD_DCtx* zstd = nullptr;
+    ZSTD_inBuffer input{};
+    bool ended = false;
+
+    explicit Stream(const EncodedBitmap& bitmap) : compression(bitmap.compression)
+    {
+        if (compression == BitmapCompression::Zlib) {
+            zlibReady = inflateInit(&zlib) == Z_OK;
+            zlib.next_in = const_cast<Bytef*>(bitmap.data.data());
+            zlib.avail_in = uInt(bitmap.data.size());
+        } else {
+            zstd = ThreadContext();
+            input = {bitmap.data.data(), bitmap.data.size(), 0};
+        }
+    }
+
+    ~Stream()
+    {
+        if (zlibReady)
+            inflateEnd(&zlib);
+    }
+
+    // Fills exactly size bytes; false when the stream cannot.
+    bool Read(uint8* out, size_t size)
+    {
+        if (compression == BitmapCompression::Zlib)
+            return ReadZlib(out, size);
+        if (zstd == nullptr || ended)
+            return false;
+        ZSTD_outBuffer output{out, size, 0};
+        while (output.pos < size) {
+            size_t result = ZSTD_decompressStream(zstd, &output, &input);
+            if (ZSTD_isError(result))
+                return false;
+            if (result == 0) {
+                ended = true;
+                break;
+            }
+            if (input.pos == input.size && output.pos < size)
+                return false;
+        }
+        return output.pos == size;
+    }
+
+    bool ReadZlib(uint8* out, size_t size)
+    {
+        if (!zlibReady || ended)
+            return false;
+        zlib.next_out = out;
+        zlib.avail_out = uInt(size);
+        int result = Z_OK;
+        while (zlib.avail_out > 0 && result == Z_OK)
+            result = inflate(&zlib, Z_NO_FLUSH);
+        ended = result == Z_STREAM_END;
+        return zlib.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END);
+    }
+
+    // Whether the stream ends here, sound, with no data left over.
+    bool AtEnd()
+    {
+        if (!ended) {
+            uint8 probe;
+            if (Read(&probe, 1) || !ended)
+                return false;
+        }
+        return compression == BitmapCompression::Zlib ? zlib.avail_in == 0
+                                                      : input.pos == input.size;
+    }
+};
+
+BitmapDecoder::BitmapDecoder(const EncodedBitmap& bitmap)
+    : fBitmap(bitmap), fStream(std::make_unique<Stream>(bitmap))
+{
+}
+
+BitmapDecoder::~BitmapDecoder() = default;
+
+bool BitmapDecoder::NextRow(uint8* row)
+{
+    if (fFailed || fRow >= fBitmap.rows || !fStream->Read(row, fBitmap.RowBytes()))
+        fFailed = true;
+    fRow++;
+    return !fFailed;
+}
+
+bool BitmapDecoder::Finish()
+{
+    if (fFailed || fRow != fBitmap.rows || !fStream->AtEnd())
+        fFailed = true;
+    return !fFailed;
+}
+
+std::unique_ptr<BBitmap> BitmapDecoder::DecodeAll()
+{
+    auto bitmap = std::make_unique<BBitmap>(
+        BRect(0, 0, float(fBitmap.columns - 1), float(fBitmap.rows - 1)), fBitmap.space);
+    if (bitmap->InitCheck() != B_OK || fRow != 0)
+        return nullptr;
+    auto* bits = static_cast<uint8*>(bitmap->Bits());
+    for (int32 y = 0; y < fBitmap.rows; y++) {
+        if (!NextRow(bits + size_t(y) * size_t(bitmap->BytesPerRow())))
+            return nullptr;
+    }
+    return Finish() ? std::move(bitmap) : nullptr;
+}
