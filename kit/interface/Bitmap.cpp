@@ -3,10 +3,10 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include <View.h>
 
+#include "BitmapMemory.h"
 #include "OffscreenWindow.h"
 
 namespace
@@ -55,7 +55,7 @@ struct BBitmap::Data {
         window.reset();
         if (surface != nullptr)
             cairo_surface_destroy(surface);
-        std::free(bits);
+        BitmapMemory::Free(bits, size_t(rows) * size_t(bytesPerRow));
     }
 
     status_t Allocate(BRect bounds, color_space colorSpace, bool acceptsViews)
@@ -71,7 +71,8 @@ struct BBitmap::Data {
             return B_NO_MEMORY;
         space = colorSpace;
         bytesPerRow = cairo_format_stride_for_width(format, columns);
-        bits = static_cast<unsigned char*>(std::calloc(size_t(rows), size_t(bytesPerRow)));
+        bits =
+            static_cast<unsigned char*>(BitmapMemory::Allocate(size_t(rows) * size_t(bytesPerRow)));
         if (bits == nullptr)
             return B_NO_MEMORY;
         surface = cairo_image_surface_create_for_data(bits, format, columns, rows, bytesPerRow);
