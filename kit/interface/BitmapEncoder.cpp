@@ -2,6 +2,8 @@
 
 #include <zstd.h>
 
+#include <algorithm>
+
 #include <Bitmap.h>
 #include <ByteOrder.h>
 #include <OS.h>
@@ -13,6 +15,9 @@ namespace
 
 // Below this the compressor's worker threads cost more than they save.
 constexpr size_t kMinBytesForWorkers = size_t(4) << 20;
+// Each worker holds some ten megabytes of buffers; four compress a photo page in tens of
+// milliseconds.
+constexpr int kMaxWorkers = 4;
 constexpr int kLevel = 1;
 
 // A compression context is costly to set up and its workers to start; each thread keeps
@@ -47,6 +52,9 @@ public:
     {
         if (fContext == nullptr || !Configure())
             return false;
+        // Room for the worst case up front: growing a vector of tens of megabytes row by
+        // row would copy it over and over. Only what is written is touched.
+        fOut.reserve(fOut.size() + ZSTD_compressBound(fRowBytes * size_t(fRows)));
         std::vector<uint8> gray(fForm == RowForm::Gray ? fRowBytes : 0);
         const auto* bits = static_cast<const uint8*>(fBitmap.Bits());
         for (int32 y = 0; y < fRows; y++) {
@@ -66,7 +74,8 @@ private:
     bool Configure()
     {
         const size_t total = fRowBytes * size_t(fRows);
-        const int workers = total >= kMinBytesForWorkers ? int(count_idle_cores()) : 0;
+        const int workers =
+            total >= kMinBytesForWorkers ? std::min(int(count_idle_cores()), kMaxWorkers) : 0;
         ZSTD_CCtx_reset(fContext, ZSTD_reset_session_and_parameters);
         return !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_compressionLevel, kLevel)) &&
                !ZSTD_isError(

@@ -131,11 +131,28 @@ void PictureWriter::Put(const BBitmap& bitmap)
 
 void PictureWriter::Put(const BPicture& picture)
 {
-    BMallocIO flat;
-    status_t status = picture.Flatten(&flat);
-    if (status != B_OK) {
-        Fail(status);
+    // Flattened straight onto the operations: a page's picture can be tens of megabytes.
+    class Appender : public BDataIO
+    {
+    public:
+        explicit Appender(std::vector<uint8>& out) : fOut(out) {}
+        ssize_t Write(const void* data, size_t size) override
+        {
+            const auto* bytes = static_cast<const uint8*>(data);
+            fOut.insert(fOut.end(), bytes, bytes + size);
+            return ssize_t(size);
+        }
+
+    private:
+        std::vector<uint8>& fOut;
+    };
+    const ssize_t size = picture.FlattenedSize();
+    if (size < 0) {
+        Fail(status_t(size));
         return;
     }
-    PutBytes(flat.Buffer(), flat.BufferLength());
+    fOps.reserve(fOps.size() + size_t(size));
+    Appender appender(fOps);
+    if (status_t status = picture.Flatten(&appender); status != B_OK)
+        Fail(status);
 }

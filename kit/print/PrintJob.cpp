@@ -28,7 +28,9 @@ constexpr size_t kPictureRecordHeaderSize = 48;
 struct PictureRecord {
     BPoint where;
     BRect rect;
-    std::vector<uint8> flat;
+    // Kept as it is and flattened straight into the spool: a page's picture can be tens of
+    // megabytes.
+    std::unique_ptr<BPicture> picture;
 };
 
 void PutFloat(uint8* at, float value)
@@ -77,18 +79,13 @@ struct BPrintJob::Data {
 
     bool Writing() const { return status == B_OK && begun && !finished; }
 
-    void AddPicture(const BPicture& picture, BRect area, BPoint where)
+    void AddPicture(std::unique_ptr<BPicture> picture, BRect area, BPoint where)
     {
-        BMallocIO flat;
-        status_t result = picture.InitCheck();
-        if (result == B_OK)
-            result = picture.Flatten(&flat);
-        if (result != B_OK) {
+        if (status_t result = picture->InitCheck(); result != B_OK) {
             Fail(result);
             return;
         }
-        const auto* bytes = static_cast<const uint8*>(flat.Buffer());
-        page.push_back({where, area, std::vector<uint8>(bytes, bytes + flat.BufferLength())});
+        page.push_back({where, area, std::move(picture)});
     }
 
     status_t Write(const void* data, size_t size)
@@ -103,15 +100,18 @@ struct BPrintJob::Data {
     {
         uint8 header[kPictureRecordHeaderSize + 24] = {};
         std::memcpy(header, kPictureRecordMagic, 4);
-        store_le32(header + 4, uint32(record.flat.size()));
+        store_le32(header + 4, uint32(record.picture->FlattenedSize()));
         uint8* geometry = header + kPictureRecordHeaderSize;
         const float values[6] = {record.where.x,  record.where.y,    record.rect.left,
                                  record.rect.top, record.rect.right, record.rect.bottom};
         for (int i = 0; i < 6; i++)
             PutFloat(geometry + 4 * i, values[i]);
         status_t result = Write(header, sizeof header);
-        if (result == B_OK)
-            result = Write(record.flat.data(), record.flat.size());
+        if (result == B_OK) {
+            result = record.picture->Flatten(Stream());
+            if (result != B_OK)
+                Fail(result);
+        }
         return result;
     }
 };
@@ -214,9 +214,9 @@ void BPrintJob::DrawView(BView* view, BRect rect, BPoint where)
         fData->Fail(fData->Writing() ? B_BAD_VALUE : B_NO_INIT);
         return;
     }
-    BPicture picture;
-    RecordPlaced(view, rect, where, &picture, [&] { view->Draw(rect); });
-    fData->AddPicture(picture, rect.OffsetToCopy(where.x, where.y), where);
+    auto picture = std::make_unique<BPicture>();
+    RecordPlaced(view, rect, where, picture.get(), [&] { view->Draw(rect); });
+    fData->AddPicture(std::move(picture), rect.OffsetToCopy(where.x, where.y), where);
 }
 
 void BPrintJob::DrawPicture(const BPicture* picture, BRect rect, BPoint where)
@@ -226,9 +226,10 @@ void BPrintJob::DrawPicture(const BPicture* picture, BRect rect, BPoint where)
         return;
     }
     BView recorder(rect, "", 0, 0);
-    BPicture placed;
-    RecordPlaced(&recorder, rect, where, &placed, [&] { recorder.DrawPicture(picture, B_ORIGIN); });
-    fData->AddPicture(placed, rect.OffsetToCopy(where.x, where.y), where);
+    auto placed = std::make_unique<BPicture>();
+    RecordPlaced(&recorder, rect, where, placed.get(),
+                 [&] { recorder.DrawPicture(picture, B_ORIGIN); });
+    fData->AddPicture(std::move(placed), rect.OffsetToCopy(where.x, where.y), where);
 }
 
 status_t BPrintJob::SpoolPage()
