@@ -8,6 +8,13 @@
 
 InputFile::InputFile(std::string path) : fPath(std::move(path)) {}
 
+InputFile InputFile::Holding(std::string name, std::vector<uint8> bytes)
+{
+    InputFile file(std::move(name));
+    file.fBytes = std::move(bytes);
+    return file;
+}
+
 std::string InputFile::DisplayName() const
 {
     return fPath == "-" ? "standard input" : fPath;

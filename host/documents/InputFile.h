@@ -13,6 +13,8 @@ public:
     static constexpr size_t kMaxBytes = size_t(1) << 30;
 
     explicit InputFile(std::string path);
+    // A document already in memory, shown in messages by its name.
+    static InputFile Holding(std::string name, std::vector<uint8> bytes);
 
     status_t Read();
     // The name to show in messages: the path, or "standard input".
