@@ -3,11 +3,11 @@
 #include <new>
 
 #include <Message.h>
+#include <PrintAddOnDefs.h>
 
 #include "PrinterClass.h"
 #include "models/BJ130e.h"
 #include "models/BJC.h"
-#include <PrintAddOnDefs.h>
 
 std::unique_ptr<Printer> instanciate_driver(const BNode* printer_node)
 {

@@ -10,10 +10,10 @@
 
 #include <FindDirectory.h>
 #include <Path.h>
+#include <PathComponent.h>
 #include <PrintAddOnDefs.h>
 
 #include "printer/PrinterAttribute.h"
-#include <PathComponent.h>
 
 extern "C" const supported_printer_class g_supported_printer_classes[] = {
     {kBJ130eClass, "bj130e"},

@@ -1,7 +1,6 @@
 #include "Printer.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,54 +11,19 @@
 #include <Message.h>
 #include <Node.h>
 #include <Path.h>
+#include <PathComponent.h>
+#include <PrintAddOnDefs.h>
 #include <Rect.h>
+#include <SpoolFormat.h>
 
 #include "PrinterAttribute.h"
 #include "windows/ErrorAlert.h"
 #include "windows/JobSetupWindow.h"
 #include "windows/PageSetupWindow.h"
 #include "windows/PrinterSetupWindow.h"
-#include <PathComponent.h>
-#include <PrintAddOnDefs.h>
 
 namespace
 {
-
-// The spool file: a 28-byte header whose second int32 is the page count, the job settings
-// as a flattened message, then one record per page.
-constexpr size_t kSpoolHeaderSize = 28;
-constexpr size_t kPageCountOffset = 4;
-constexpr off_t kJobSettingsOffset = kSpoolHeaderSize;
-constexpr size_t kMinimumPageRecordSize = sizeof(int32);
-
-status_t read_page_count(BPositionIO* spool, int32* page_count)
-{
-    unsigned char header[kSpoolHeaderSize];
-    if (spool->Seek(0, SEEK_MODE_SET) != 0 || spool->ReadExactly(header, sizeof(header)) != B_OK)
-        return B_BAD_DATA;
-    std::memcpy(page_count, header + kPageCountOffset, sizeof(*page_count));
-    return B_OK;
-}
-
-// Leaves the stream at the first page record.
-status_t read_job_settings(BPositionIO* spool, BMessage* job_settings)
-{
-    if (spool->Seek(kJobSettingsOffset, SEEK_MODE_SET) != kJobSettingsOffset)
-        return B_BAD_DATA;
-    return job_settings->Unflatten(spool) == B_OK ? B_OK : B_BAD_DATA;
-}
-
-// Every page record holds at least its picture count: a page count that the rest of the
-// file cannot hold is damage, and must not keep the generic printer alerting for ever.
-status_t check_page_count(BPositionIO* spool, int32 page_count)
-{
-    off_t size = 0;
-    off_t position = spool->Position();
-    if (spool->GetSize(&size) != B_OK || position < 0)
-        return B_BAD_DATA;
-    off_t room = (size - position) / off_t(kMinimumPageRecordSize);
-    return page_count <= room ? B_OK : B_BAD_DATA;
-}
 
 // A negative count is a damaged job, not a very long one.
 status_t read_copies(const BMessage& job_settings, int32* copies)
@@ -79,7 +43,7 @@ status_t print_copies(Printer& printer, BFile* spool_file, BMessage* job_setting
             if (status != B_OK)
                 return status;
         }
-        if (read_job_settings(spool_file, job_settings) != B_OK)
+        if (BSpoolReader(spool_file).ReadSettings(job_settings) != B_OK)
             return B_ERROR;
     }
     return B_OK;
@@ -89,15 +53,15 @@ status_t print_spool_file(Printer& printer, BFile* spool_file)
 {
     if (spool_file == nullptr)
         return B_ERROR;
-    int32 page_count = 0;
+    BSpoolReader reader(spool_file);
+    spool_header header;
     BMessage job_settings;
     int32 copies = 0;
-    if (read_page_count(spool_file, &page_count) != B_OK ||
-        read_job_settings(spool_file, &job_settings) != B_OK ||
-        check_page_count(spool_file, page_count) != B_OK ||
+    if (reader.ReadHeader(&header) != B_OK || reader.ReadSettings(&job_settings) != B_OK ||
+        reader.CheckRoomForPages(header.page_count) != B_OK ||
         read_copies(job_settings, &copies) != B_OK)
         return B_ERROR;
-    return print_copies(printer, spool_file, &job_settings, page_count, copies);
+    return print_copies(printer, spool_file, &job_settings, header.page_count, copies);
 }
 
 image_id load_transport(directory_which which, const std::string& name)

@@ -13,13 +13,13 @@
 #include <Message.h>
 #include <Node.h>
 #include <Path.h>
+#include <PathComponent.h>
 #include <PrintAddOnDefs.h>
 #include <ScrollView.h>
 #include <StringItem.h>
 
 #include "ErrorAlert.h"
 #include "SetupMessages.h"
-#include <PathComponent.h>
 
 namespace
 {

@@ -24,11 +24,9 @@
 #include "host/spool/JobSettings.h"
 #include "host/spool/JobSpooler.h"
 #include "host/spool/ProgressSpoolFile.h"
-#include "host/spool/SpoolFile.h"
+#include "host/spool/SpoolCheck.h"
 #include "host/terminal/HostMessages.h"
 #include "host/terminal/StandardErrorRedirect.h"
-#include "pipeline/PageRasterizer.h"
-#include "pipeline/PageRecord.h"
 
 namespace
 {
@@ -38,6 +36,7 @@ struct Job {
     std::string name;
     std::unique_ptr<Document> document;
     const InputFile* spool = nullptr;
+    std::vector<off_t> pageStarts; // of the spool file, once checked
 };
 
 // Lines of text joined into one.
@@ -56,30 +55,6 @@ std::string one_line(const std::string& text)
     return line;
 }
 
-// A spool file is checked whole before it goes to the driver, so that a damaged one
-// prints nothing at all.
-bool check_spool_file(const InputFile& file, std::string* reason)
-{
-    BMemoryIO stream(file.Bytes().data(), file.Bytes().size());
-    SpoolFile spool(&stream);
-    if (spool.ReadHeader() != B_OK) {
-        *reason = "a damaged spool file: its header or settings cannot be read";
-        return false;
-    }
-    for (int32 page = 1; page <= spool.PageCount(); page++) {
-        PageRecord record;
-        BRect bounds;
-        if (record.Read(&stream) != B_OK ||
-            PageRasterizer::PageBounds(record.Frame(),
-                                       PageRasterizer::ScaleFor(JobSettings::kDotsPerInch),
-                                       &bounds) != B_OK) {
-            *reason = "a damaged spool file: page " + std::to_string(page) + " cannot be read";
-            return false;
-        }
-    }
-    return true;
-}
-
 status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geometry,
                    std::vector<Job>* jobs)
 {
@@ -88,7 +63,7 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
         job.name = file.DisplayName();
         std::string reason;
         if (sniff_document_type(file.Bytes()) == DocumentType::Spool) {
-            if (!check_spool_file(file, &reason)) {
+            if (check_spool_file(file.Bytes(), &job.pageStarts, &reason) != B_OK) {
                 report_error("%s: %s", job.name.c_str(), reason.c_str());
                 return B_BAD_DATA;
             }
@@ -171,7 +146,11 @@ int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
         report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
         return 1;
     }
-    ProgressSpoolFile spool(temporary.Path().c_str(), job.name);
+    if (job.spool == nullptr && progress_is_shown()) {
+        BFile written(temporary.Path().c_str(), B_READ_ONLY);
+        job.pageStarts = ProgressSpoolFile::FindPageStarts(&written);
+    }
+    ProgressSpoolFile spool(temporary.Path().c_str(), job.name, job.pageStarts);
     BMessage message;
     std::unique_ptr<BMessage> reply;
     std::string alerts;

@@ -17,7 +17,7 @@
 #include "host/images/PngWriter.h"
 #include "host/spool/JobSettings.h"
 #include "host/spool/JobSpooler.h"
-#include "host/spool/SpoolFile.h"
+#include "host/spool/SpoolCheck.h"
 #include "host/terminal/HostMessages.h"
 #include "pipeline/Halftoner.h"
 #include "pipeline/PageRasterizer.h"
@@ -79,11 +79,11 @@ status_t write_dots(const BBitmap& bitmap, const std::string& path)
 
 // Where the pages come from: a spool file given as input, or one in memory that the
 // documents are spooled into first, so that the preview reads exactly what the driver would.
-status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositionIO>* stream,
-                    std::string* error)
+status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BMallocIO>* memory,
+                    std::span<const uint8>* bytes, std::string* error)
 {
     if (files.size() == 1 && sniff_document_type(files[0].Bytes()) == DocumentType::Spool) {
-        *stream = std::make_unique<BMemoryIO>(files[0].Bytes().data(), files[0].Bytes().size());
+        *bytes = files[0].Bytes();
         return B_OK;
     }
     BMessage settings = JobSettings::Defaults();
@@ -98,8 +98,8 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositi
         }
         documents.push_back(std::move(document));
     }
-    auto memory = std::make_unique<BMallocIO>();
-    JobSpooler spooler(memory.get(), "preview", settings);
+    *memory = std::make_unique<BMallocIO>();
+    JobSpooler spooler(memory->get(), "preview", settings);
     status_t status = spooler.InitCheck();
     for (size_t i = 0; i < documents.size() && status == B_OK; i++)
         status = spooler.AddDocument(*documents[i], files[i].DisplayName());
@@ -109,8 +109,7 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositi
         *error = std::string("cannot spool the documents: ") + strstatus(status);
         return status;
     }
-    memory->Seek(0, SEEK_MODE_SET);
-    *stream = std::move(memory);
+    *bytes = std::span(static_cast<const uint8*>((*memory)->Buffer()), (*memory)->BufferLength());
     return B_OK;
 }
 
@@ -132,21 +131,22 @@ int PreviewCommand::Run() const
         return 1;
     }
     std::string error;
-    std::unique_ptr<BPositionIO> stream;
-    if (open_spool(files, &stream, &error) != B_OK) {
+    std::unique_ptr<BMallocIO> memory;
+    std::span<const uint8> bytes;
+    std::vector<off_t> pageStarts;
+    if (open_spool(files, &memory, &bytes, &error) != B_OK ||
+        check_spool_file(bytes, &pageStarts, &error) != B_OK) {
         report_error("%s", error.c_str());
         return 1;
     }
-    SpoolFile spool(stream.get());
-    if (spool.ReadHeader() != B_OK) {
-        report_error("a damaged spool file: its header or settings cannot be read");
-        return 1;
-    }
+    BMemoryIO stream(bytes.data(), bytes.size());
+    const int32 pageCount = int32(pageStarts.size());
     PagePattern pattern(outputPattern);
-    for (int32 page = 1; page <= spool.PageCount(); page++) {
+    for (int32 page = 1; page <= pageCount; page++) {
         PageRecord record;
         std::unique_ptr<BBitmap> bitmap;
-        if (record.Read(stream.get()) != B_OK) {
+        stream.Seek(pageStarts[size_t(page - 1)], SEEK_MODE_SET);
+        if (record.Read(&stream) != B_OK) {
             report_error("page %d of the spool file is damaged", int(page));
             return 1;
         }
@@ -156,13 +156,13 @@ int PreviewCommand::Run() const
             report_error("page %d cannot be drawn: %s", int(page), strstatus(status));
             return 1;
         }
-        report_progress("preview: page %d of %d", int(page), int(spool.PageCount()));
+        report_progress("preview: page %d of %d", int(page), int(pageCount));
         if (stage == Stage::Dots && halftone(*bitmap) != B_OK) {
             report_error("page %d cannot be halftoned: out of memory", int(page));
             return 1;
         }
         if (!outputPattern.empty()) {
-            std::string path = pattern.PathFor(page, spool.PageCount());
+            std::string path = pattern.PathFor(page, pageCount);
             status_t status =
                 stage == Stage::Dots ? write_dots(*bitmap, path) : write_raster(*bitmap, path);
             if (status != B_OK) {
@@ -171,8 +171,7 @@ int PreviewCommand::Run() const
             }
         }
         if (window) {
-            std::string title =
-                "Page " + std::to_string(page) + " of " + std::to_string(spool.PageCount());
+            std::string title = "Page " + std::to_string(page) + " of " + std::to_string(pageCount);
             (new BitmapWindow(title.c_str(), bitmap.get()))->Go();
         }
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/spool/SpoolFile.h"
+#include <SpoolFormat.h>
 
 namespace
 {
@@ -70,7 +70,7 @@ DocumentType sniff_document_type(std::span<const uint8> content)
         return DocumentType::Png;
     if (starts_with(content, "\xff\xd8\xff", 3))
         return DocumentType::Jpeg;
-    if (SpoolFile::HasSpoolHeader(content))
+    if (BSpoolReader::HasSpoolMagic(content))
         return DocumentType::Spool;
     if (is_pdf(content))
         return DocumentType::Pdf;

@@ -1,56 +1,36 @@
 #include "ProgressSpoolFile.h"
 
-#include <cstring>
-
 #include <Message.h>
+#include <SpoolFormat.h>
 
-#include "SpoolFile.h"
 #include "host/terminal/HostMessages.h"
 
-namespace
+ProgressSpoolFile::ProgressSpoolFile(const char* path, std::string jobName,
+                                     std::vector<off_t> pageStarts)
+    : BFile(path, B_READ_ONLY), fJobName(std::move(jobName)), fPageStarts(std::move(pageStarts))
 {
-
-constexpr off_t kPictureHeaderSize = 48;
-constexpr off_t kPictureGeometrySize = 24;
-
-} // namespace
-
-ProgressSpoolFile::ProgressSpoolFile(const char* path, std::string jobName)
-    : BFile(path, B_READ_ONLY), fJobName(std::move(jobName))
-{
-    if (InitCheck() == B_OK && progress_is_shown())
-        FindPages();
 }
 
-void ProgressSpoolFile::FindPages()
+std::vector<off_t> ProgressSpoolFile::FindPageStarts(BPositionIO* spool)
 {
-    off_t size = 0;
-    uint8 header[SpoolFile::kHeaderSize];
+    BSpoolReader reader(spool);
+    spool_header header;
     BMessage settings;
-    if (GetSize(&size) != B_OK || ReadAt(0, header, sizeof(header)) != sizeof(header) ||
-        Seek(SpoolFile::kHeaderSize, SEEK_MODE_SET) < 0 || settings.Unflatten(this) != B_OK)
-        return;
-    int32 pages;
-    memcpy(&pages, header + 4, sizeof(pages));
-    off_t at = Position();
+    if (reader.ReadHeader(&header) != B_OK || reader.ReadSettings(&settings) != B_OK ||
+        reader.CheckRoomForPages(header.page_count) != B_OK)
+        return {};
     std::vector<off_t> starts;
-    for (int32 page = 0; page < pages && at < size; page++) {
-        starts.push_back(at);
+    for (int32 page = 0; page < header.page_count; page++) {
+        starts.push_back(spool->Position());
         int32 pictures = 0;
-        if (ReadAt(at, &pictures, sizeof(pictures)) != sizeof(pictures) || pictures < 0)
-            return;
-        at += sizeof(pictures);
-        for (int32 i = 0; i < pictures && at < size; i++) {
-            uint8 pictureHeader[8];
-            if (ReadAt(at, pictureHeader, sizeof(pictureHeader)) != sizeof(pictureHeader))
-                return;
-            uint32 flattenedSize;
-            memcpy(&flattenedSize, pictureHeader + 4, sizeof(flattenedSize));
-            at += kPictureHeaderSize + kPictureGeometrySize + off_t(flattenedSize);
+        if (reader.ReadPictureCount(&pictures) != B_OK)
+            return {};
+        for (int32 i = 0; i < pictures; i++) {
+            if (reader.SkipPicture() != B_OK)
+                return {};
         }
     }
-    Seek(0, SEEK_MODE_SET);
-    fPageStarts = std::move(starts);
+    return starts;
 }
 
 ssize_t ProgressSpoolFile::Read(void* buffer, size_t size)

@@ -11,15 +11,16 @@
 class ProgressSpoolFile : public BFile
 {
 public:
-    ProgressSpoolFile(const char* path, std::string jobName);
+    // pageStarts: where each page record starts; nothing is told without them.
+    ProgressSpoolFile(const char* path, std::string jobName, std::vector<off_t> pageStarts);
+
+    // Where each page record of a spool file the host wrote starts, from the sizes its
+    // picture records give; empty when the file cannot be read that way.
+    static std::vector<off_t> FindPageStarts(BPositionIO* spool);
 
     ssize_t Read(void* buffer, size_t size) override;
 
 private:
-    // Where each page record starts, from the sizes the records give; empty when the file
-    // cannot be read that way.
-    void FindPages();
-
     std::string fJobName;
     std::vector<off_t> fPageStarts;
     size_t fNextPage = 0;

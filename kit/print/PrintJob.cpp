@@ -2,28 +2,19 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <ByteOrder.h>
 #include <DataIO.h>
 #include <File.h>
 #include <Message.h>
 #include <Picture.h>
 #include <Region.h>
+#include <SpoolFormat.h>
 #include <View.h>
 
 namespace
 {
-
-// The spool file's layout; docs/formats.md describes it.
-constexpr char kSpoolMagic[4] = {'S', 'p', 'o', 'l'};
-constexpr uint32 kSpoolVersion = 1;
-constexpr size_t kSpoolHeaderSize = 28;
-constexpr off_t kPageCountOffset = 4;
-constexpr char kPictureRecordMagic[4] = {'P', 'i', 'c', 't'};
-constexpr size_t kPictureRecordHeaderSize = 48;
 
 struct PictureRecord {
     BPoint where;
@@ -32,13 +23,6 @@ struct PictureRecord {
     // megabytes.
     std::unique_ptr<BPicture> picture;
 };
-
-void PutFloat(uint8* at, float value)
-{
-    uint32 bits;
-    std::memcpy(&bits, &value, 4);
-    store_le32(at, bits);
-}
 
 // Records `draw` into a picture that places the rectangle's left top at `where`, limited
 // to the rectangle.
@@ -88,30 +72,10 @@ struct BPrintJob::Data {
         page.push_back({where, area, std::move(picture)});
     }
 
-    status_t Write(const void* data, size_t size)
+    status_t Check(status_t result)
     {
-        status_t result = Stream()->WriteExactly(data, size);
         if (result != B_OK)
             Fail(result);
-        return result;
-    }
-
-    status_t WriteRecord(const PictureRecord& record)
-    {
-        uint8 header[kPictureRecordHeaderSize + 24] = {};
-        std::memcpy(header, kPictureRecordMagic, 4);
-        store_le32(header + 4, uint32(record.picture->FlattenedSize()));
-        uint8* geometry = header + kPictureRecordHeaderSize;
-        const float values[6] = {record.where.x,  record.where.y,    record.rect.left,
-                                 record.rect.top, record.rect.right, record.rect.bottom};
-        for (int i = 0; i < 6; i++)
-            PutFloat(geometry + 4 * i, values[i]);
-        status_t result = Write(header, sizeof header);
-        if (result == B_OK) {
-            result = record.picture->Flatten(Stream());
-            if (result != B_OK)
-                Fail(result);
-        }
         return result;
     }
 };
@@ -189,22 +153,7 @@ status_t BPrintJob::BeginJob()
         }
     }
     fData->begun = true;
-    ssize_t settingsSize = fData->settings->FlattenedSize();
-    if (settingsSize < 0) {
-        fData->Fail(status_t(settingsSize));
-        return fData->status;
-    }
-    uint8 header[kSpoolHeaderSize] = {};
-    std::memcpy(header, kSpoolMagic, 4);
-    store_le32(header + 8, kSpoolVersion);
-    store_le32(header + 12, uint32(kSpoolHeaderSize + size_t(settingsSize)));
-    if (fData->Stream()->Seek(0, SEEK_MODE_SET) != 0)
-        fData->Fail(B_IO_ERROR);
-    else if (fData->Write(header, sizeof header) == B_OK) {
-        status_t result = fData->settings->Flatten(fData->Stream());
-        if (result != B_OK)
-            fData->Fail(result);
-    }
+    fData->Check(BSpoolWriter(fData->Stream()).WriteHeader(*fData->settings));
     return fData->status;
 }
 
@@ -238,12 +187,13 @@ status_t BPrintJob::SpoolPage()
         fData->Fail(B_NO_INIT);
         return fData->status;
     }
-    uint8 count[4];
-    store_le32(count, uint32(fData->page.size()));
-    fData->Write(count, sizeof count);
-    for (const PictureRecord& record : fData->page) {
-        if (fData->WriteRecord(record) != B_OK)
-            break;
+    BSpoolWriter writer(fData->Stream());
+    if (fData->Check(writer.WritePictureCount(int32(fData->page.size()))) == B_OK) {
+        for (const PictureRecord& record : fData->page) {
+            if (fData->Check(writer.WritePicture({record.where, record.rect}, *record.picture)) !=
+                B_OK)
+                break;
+        }
     }
     fData->page.clear();
     if (fData->status == B_OK)
@@ -257,10 +207,7 @@ status_t BPrintJob::CommitJob()
         fData->Fail(B_NO_INIT);
         return fData->status;
     }
-    uint8 count[4];
-    store_le32(count, uint32(fData->pages));
-    if (fData->Stream()->WriteAt(kPageCountOffset, count, sizeof count) != sizeof count)
-        fData->Fail(B_IO_ERROR);
+    fData->Check(BSpoolWriter(fData->Stream()).WritePageCount(fData->pages));
     fData->finished = true;
     fData->file.reset();
     return fData->status;

@@ -13,12 +13,12 @@
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Node.h>
+#include <PrintAddOnDefs.h>
 #include <Rect.h>
 
 #include "Answering.h"
 #include "DriverHooks.h"
 #include "DriverTestRoot.h"
-#include <PrintAddOnDefs.h>
 
 namespace
 {

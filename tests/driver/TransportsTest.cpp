@@ -20,9 +20,9 @@
 #include <DataIO.h>
 #include <Message.h>
 #include <OS.h>
+#include <PrintAddOnDefs.h>
 
 #include "DriverTestRoot.h"
-#include <PrintAddOnDefs.h>
 
 namespace
 {
