@@ -1,11 +1,9 @@
 #include "JobCommands.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <Automation.h>
 #include <DataIO.h>
@@ -20,7 +18,9 @@
 #include "host/documents/DocumentType.h"
 #include "host/documents/InputFile.h"
 #include "host/documents/TestPageDocument.h"
+#include "host/files/TemporaryFile.h"
 #include "host/printers/PrinterDirectory.h"
+#include "host/printers/PrinterLock.h"
 #include "host/spool/JobSettings.h"
 #include "host/spool/JobSpooler.h"
 #include "host/spool/ProgressSpoolFile.h"
@@ -91,32 +91,6 @@ status_t read_inputs(const std::vector<std::string>& paths, std::vector<InputFil
     return B_OK;
 }
 
-// A spool file of its own in the printer's spool directory, removed when the job is done.
-class TemporarySpoolFile
-{
-public:
-    explicit TemporarySpoolFile(const std::string& directory)
-    {
-        std::string pattern = directory + "/job-XXXXXX";
-        std::vector<char> path(pattern.begin(), pattern.end());
-        path.push_back('\0');
-        int fd = mkstemp(path.data());
-        if (fd >= 0) {
-            close(fd);
-            fPath = path.data();
-        }
-    }
-    ~TemporarySpoolFile()
-    {
-        if (!fPath.empty())
-            unlink(fPath.c_str());
-    }
-    const std::string& Path() const { return fPath; }
-
-private:
-    std::string fPath;
-};
-
 status_t write_spool_bytes(const InputFile& file, const std::string& path)
 {
     BFile spool(path.c_str(), B_WRITE_ONLY | B_ERASE_FILE);
@@ -128,9 +102,12 @@ status_t write_spool_bytes(const InputFile& file, const std::string& path)
 int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
               const BMessage& settings, const std::string& title)
 {
-    TemporarySpoolFile temporary(printer.Path());
-    if (temporary.Path().empty()) {
-        report_error("cannot make a spool file in %s: %s", printer.Path().c_str(), strerror(errno));
+    // A spool file of its own, removed when the job is done or interrupted.
+    printer.RemoveAbandonedJobs();
+    TemporaryFile temporary(printer.JobFilePrefix());
+    if (temporary.InitCheck() != B_OK) {
+        report_error("cannot make a spool file in %s: %s", printer.Path().c_str(),
+                     strstatus(temporary.InitCheck()));
         return 1;
     }
     status_t status;
@@ -144,6 +121,12 @@ int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
     }
     if (status != B_OK) {
         report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
+        return 1;
+    }
+    PrinterLock lock;
+    if (status_t locked = lock.Acquire(printer.Path(), printer.Name()); locked != B_OK) {
+        report_error("cannot lock the printer \"%s\": %s", printer.Name().c_str(),
+                     strstatus(locked));
         return 1;
     }
     if (job.spool == nullptr && progress_is_shown()) {
@@ -235,12 +218,28 @@ int SpoolCommand::Run() const
         }
         documents.push_back(std::move(document));
     }
-    JobSpooler spooler(output, title.empty() ? files.front().DisplayName() : title, settings);
+    // Written beside the output and put in its place when whole, so that an interrupted or
+    // failed spool leaves no file that looks like a job. A device, a pipe or a link named as
+    // the output is written in place.
+    std::unique_ptr<TemporaryFile> temporary;
+    struct stat st;
+    if (lstat(output.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        temporary = std::make_unique<TemporaryFile>(output + ".");
+        if (temporary->InitCheck() != B_OK) {
+            report_error("%s: cannot write the spool file: %s", output.c_str(),
+                         strstatus(temporary->InitCheck()));
+            return 1;
+        }
+    }
+    JobSpooler spooler(temporary ? temporary->Path() : output,
+                       title.empty() ? files.front().DisplayName() : title, settings);
     status_t status = spooler.InitCheck();
     for (size_t i = 0; i < documents.size() && status == B_OK; i++)
         status = spooler.AddDocument(*documents[i], files[i].DisplayName());
     if (status == B_OK)
         status = spooler.Commit();
+    if (status == B_OK && temporary)
+        status = temporary->RenameTo(output);
     if (status != B_OK) {
         report_error("%s: cannot write the spool file: %s", output.c_str(), strstatus(status));
         return 1;

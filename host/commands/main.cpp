@@ -9,6 +9,7 @@
 #include "JobCommands.h"
 #include "PreviewCommand.h"
 #include "PrinterCommands.h"
+#include "host/files/InterruptCleanup.h"
 #include "host/printers/PrinterConnection.h"
 
 namespace
@@ -141,6 +142,7 @@ void add_print_commands(CLI::App& app, Commands& c)
 
 int main(int argc, char** argv)
 {
+    InterruptCleanup::Install();
     CLI::App app{"stipple: prints to Canon BJC printers through the BJC print driver add-on",
                  "stipple"};
     app.require_subcommand(0, 1);

@@ -17,6 +17,7 @@
 #include <Message.h>
 #include <Path.h>
 
+#include "host/files/TemporaryFile.h"
 #include "host/spool/JobSettings.h"
 
 namespace
@@ -68,6 +69,9 @@ status_t read_settings_file(int fd, std::vector<char>* bytes, std::string* probl
     bytes->resize(got);
     return B_OK;
 }
+
+// Spool files of jobs: the prefix of their temporary names.
+constexpr const char* kJobFilePrefix = "job-";
 
 const char* settings_file_name(PrinterDirectory::Settings which)
 {
@@ -178,11 +182,30 @@ bool PrinterDirectory::IsHostFile(const std::string& name)
 {
     for (Settings which : {Settings::Page, Settings::Job}) {
         std::string settings = settings_file_name(which);
-        if (name == settings || name == settings + ".new")
+        if (name == settings || name == settings + ".new" ||
+            TemporaryFile::IsNameOf(name, settings + "."))
             return true;
     }
     // Spool files of jobs cut short, and the default output of the File transport.
-    return (name.rfind("job-", 0) == 0 && name.size() == 10) || name == kDefaultOutput;
+    return TemporaryFile::IsNameOf(name, kJobFilePrefix) || name == kDefaultOutput;
+}
+
+std::string PrinterDirectory::JobFilePrefix() const
+{
+    return fPath + "/" + kJobFilePrefix;
+}
+
+void PrinterDirectory::RemoveAbandonedJobs() const
+{
+    DIR* directory = opendir(fPath.c_str());
+    if (directory == nullptr)
+        return;
+    while (dirent* entry = readdir(directory)) {
+        if (TemporaryFile::IsNameOf(entry->d_name, kJobFilePrefix) &&
+            TemporaryFile::IsAbandoned(dirfd(directory), entry->d_name))
+            unlinkat(dirfd(directory), entry->d_name, 0);
+    }
+    closedir(directory);
 }
 
 status_t PrinterDirectory::WriteAttribute(const char* attribute, const std::string& value)
@@ -233,17 +256,19 @@ status_t PrinterDirectory::ReadSettings(Settings which, BMessage* settings,
 
 status_t PrinterDirectory::WriteSettings(Settings which, const BMessage& settings)
 {
-    // Written beside the old file and renamed over it, so a failure keeps the old settings.
+    // Written beside the old file under a name of its own and renamed over it, so that a
+    // failure keeps the old settings and writers at the same time do not meet.
     std::string path = SettingsPath(which);
-    std::string temporary = path + ".new";
-    BFile file(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    status_t status = file.InitCheck();
+    TemporaryFile temporary(path + ".");
+    status_t status = temporary.InitCheck();
+    if (status == B_OK) {
+        BFile file(temporary.Path().c_str(), B_WRITE_ONLY);
+        status = file.InitCheck();
+        if (status == B_OK)
+            status = settings.Flatten(&file);
+    }
     if (status == B_OK)
-        status = settings.Flatten(&file);
-    if (status == B_OK && rename(temporary.c_str(), path.c_str()) != 0)
-        status = status_from_errno(errno);
-    if (status != B_OK)
-        unlink(temporary.c_str());
+        status = temporary.RenameTo(path);
     return status;
 }
 

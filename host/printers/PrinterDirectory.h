@@ -48,6 +48,11 @@ public:
     // "" when the attribute is missing.
     std::string ReadAttribute(const char* attribute) const;
 
+    // Where a job's spool file is made (TemporaryFile), and the removal of those whose job
+    // died without removing its own (killed, or the machine went down).
+    std::string JobFilePrefix() const;
+    void RemoveAbandonedJobs() const;
+
     // B_ENTRY_NOT_FOUND when none are stored. Settings that cannot be read, or are not
     // the settings the host stores, are an error with the reason in *problem; a FIFO or a
     // device in the file's place is one too, and never blocks.

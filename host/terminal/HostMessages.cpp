@@ -23,15 +23,28 @@ FILE* progress_stream()
 // Taken at start-up, before anything redirects standard error.
 FILE* const kProgress = progress_stream();
 
+void write_line(const char* format, va_list args)
+{
+    fputs("stipple: ", stderr);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+}
+
 } // namespace
 
 void report_error(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    fputs("stipple: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
+    write_line(format, args);
+    va_end(args);
+}
+
+void report_note(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_line(format, args);
     va_end(args);
 }
 

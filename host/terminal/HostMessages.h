@@ -2,6 +2,9 @@
 
 // Every error is one line on standard error, "stipple: " and the text.
 [[gnu::format(printf, 1, 2)]] void report_error(const char* format, ...);
+// What the user should know that is no error (a job that waits for its printer), in the
+// same form.
+[[gnu::format(printf, 1, 2)]] void report_note(const char* format, ...);
 
 // Progress goes to standard error, and only when it is a terminal. It reaches the terminal
 // even while standard error is taken over to catch what the driver writes there.

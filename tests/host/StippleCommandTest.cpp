@@ -9,7 +9,10 @@
 #include <Rect.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +22,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -106,17 +110,36 @@ protected:
         fs::create_directories(Home());
     }
 
-    void TearDown() override { fs::remove_all(fDirectory); }
+    void TearDown() override
+    {
+        for (pid_t pid : fStarted) {
+            if (pid > 0 && kill(pid, SIGKILL) == 0)
+                waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(fDirectory);
+    }
 
     fs::path Home() const { return fDirectory / "home"; }
     fs::path File(const char* name) const { return fDirectory / name; }
     fs::path PrinterPath(const char* name) const { return Home() / "settings/printers" / name; }
 
+    // A command started and not yet finished; TearDown ends the ones a failed test left.
+    struct Running {
+        pid_t pid = -1;
+        fs::path out;
+        fs::path err;
+    };
+
     Result Run(std::vector<std::string> arguments, const std::string& input = "")
     {
-        fs::path out = fDirectory / "stdout";
-        fs::path err = fDirectory / "stderr";
-        fs::path in = fDirectory / "stdin";
+        return Finish(Start(std::move(arguments), input));
+    }
+
+    Running Start(std::vector<std::string> arguments, const std::string& input = "")
+    {
+        std::string run = std::to_string(fStarted.size());
+        Running running{-1, fDirectory / ("stdout-" + run), fDirectory / ("stderr-" + run)};
+        fs::path in = fDirectory / ("stdin-" + run);
         write_file(in, input);
         std::vector<std::string> environment = {
             "STIPPLE_HOME=" + Home().string(),
@@ -146,21 +169,28 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, running.out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, running.err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, fDirectory.c_str());
-        pid_t pid;
-        Result result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+        if (posix_spawn(&running.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            running.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        result.out = read_file(out);
-        result.err = read_file(err);
+        fStarted.push_back(running.pid);
+        return running;
+    }
+
+    Result Finish(const Running& running)
+    {
+        Result result;
+        int status = 0;
+        if (running.pid > 0 && waitpid(running.pid, &status, 0) == running.pid) {
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::replace(fStarted.begin(), fStarted.end(), running.pid, pid_t(-1));
+        }
+        result.out = read_file(running.out);
+        result.err = read_file(running.err);
         return result;
     }
 
@@ -175,6 +205,7 @@ protected:
     fs::path fDirectory;
     // More variables for the commands that Run starts.
     std::vector<std::string> fEnvironment;
+    std::vector<pid_t> fStarted;
 };
 
 void write_pdf(const fs::path& path)
@@ -681,3 +712,242 @@ TEST_F(StippleCommandTest, DecodeKeepsThePagesBeforeABreak)
 }
 
 } // namespace
+
+// Polls until the condition holds, for at most 20 s.
+bool wait_until(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 10000; i++) {
+        if (condition())
+            return true;
+        usleep(2000);
+    }
+    return condition();
+}
+
+// The reading end of a named pipe that a printer writes into: it reads nothing until told
+// to, so that a job stays in the middle of its output for as long as a test needs.
+class PipePrinter
+{
+public:
+    explicit PipePrinter(const fs::path& path)
+    {
+        mkfifo(path.c_str(), 0600);
+        fFd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~PipePrinter()
+    {
+        Stop();
+        close(fFd);
+    }
+
+    // Whether a job has begun to write.
+    bool HasData() const
+    {
+        pollfd data = {fFd, POLLIN, 0};
+        return poll(&data, 1, 0) > 0 && (data.revents & POLLIN) != 0;
+    }
+    // Reads everything from now on, through any number of jobs.
+    void Resume()
+    {
+        fReader = std::thread([this] {
+            char buffer[65536];
+            while (!fStop) {
+                ssize_t n = read(fFd, buffer, sizeof(buffer));
+                if (n > 0)
+                    fReceived.append(buffer, size_t(n));
+                else
+                    usleep(2000);
+            }
+            for (ssize_t n; (n = read(fFd, buffer, sizeof(buffer))) > 0;)
+                fReceived.append(buffer, size_t(n));
+        });
+    }
+    // Every byte written so far.
+    std::string Stop()
+    {
+        fStop = true;
+        if (fReader.joinable())
+            fReader.join();
+        return fReceived;
+    }
+
+private:
+    int fFd = -1;
+    std::atomic<bool> fStop = false;
+    std::string fReceived;
+    std::thread fReader;
+};
+
+std::vector<std::string> job_files(const fs::path& printer)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(printer)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("job-", 0) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A job holds its printer until its last byte is out: a second job on the same printer waits,
+// says so, and prints after it, never into it; a job on another printer does not wait.
+TEST_F(StippleCommandTest, JobsOnOnePrinterTakeTurns)
+{
+    fEnvironment.push_back("STIPPLE_TRANSPORT_TIMEOUT=60");
+    std::string first;
+    std::string second;
+    for (int line = 0; line < 400; line++) {
+        first += "first job, line " + std::to_string(line) + "\n";
+        second += "second job, line " + std::to_string(line) + "\n";
+    }
+    write_file(File("first.txt"), first);
+    write_file(File("second.txt"), second);
+    AddPrinter("other");
+    for (const char* document : {"first.txt", "second.txt"}) {
+        ASSERT_EQ(Run({"print", "other", document}).exitCode, 0);
+        fs::rename(File("out.bj"), File(document) += ".bj");
+    }
+    ASSERT_EQ(Run({"add-printer", "slow", "--model", "BJC-600", "--address", "port"}).exitCode, 0);
+    const std::string waiting =
+        "stipple: waiting for the printer \"slow\": another job is printing on it\n";
+
+    for (const char* printer : {"slow", "other"}) {
+        const bool same = std::string(printer) == "slow";
+        PipePrinter port(File("port"));
+        Running holding = Start({"print", "slow", "first.txt"});
+        ASSERT_TRUE(wait_until([&] { return port.HasData(); })) << printer;
+        Running next = Start({"print", printer, "second.txt"});
+        Result waited;
+        if (same) {
+            ASSERT_TRUE(wait_until([&] { return read_file(next.err) == waiting; }))
+                << read_file(next.err);
+        } else {
+            waited = Finish(next);
+            EXPECT_EQ(waited.err, "");
+        }
+        port.Resume();
+        Result held = Finish(holding);
+        if (same)
+            waited = Finish(next);
+        std::string received = port.Stop();
+        EXPECT_EQ(held.exitCode, 0) << held.err;
+        EXPECT_EQ(waited.exitCode, 0) << waited.err;
+        std::string expected = read_file(File("first.txt.bj"));
+        if (same)
+            expected += read_file(File("second.txt.bj"));
+        EXPECT_TRUE(received == expected)
+            << printer << ": " << received.size() << " bytes of " << expected.size();
+        fs::remove(File("port"));
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP end a print or a spool with that signal, and take its files
+// with it: no spool file stays in the printer, no half-written spool file in the output's
+// place.
+TEST_F(StippleCommandTest, InterruptedJobsLeaveNoFiles)
+{
+    fEnvironment.push_back("STIPPLE_TRANSPORT_TIMEOUT=60");
+    // Longer than the transport's buffer and the pipe together, so that it waits in the middle.
+    std::string pages;
+    for (int line = 0; line < 400; line++)
+        pages += "line " + std::to_string(line) + " of a job that never gets out\n";
+    write_file(File("pages.txt"), pages);
+    std::string long_text;
+    for (int line = 0; line < 100000; line++)
+        long_text += "line " + std::to_string(line) + " of a document that takes a while\n";
+    write_file(File("long.txt"), long_text);
+    ASSERT_EQ(Run({"add-printer", "slow", "--model", "BJC-600", "--address", "port"}).exitCode, 0);
+    auto leftovers = [&] {
+        std::vector<std::string> names = job_files(PrinterPath("slow"));
+        for (const auto& entry : fs::directory_iterator(fDirectory)) {
+            if (entry.path().filename().string().rfind("j.spool", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    struct Case {
+        const char* command;
+        int signal;
+    };
+    const Case cases[] = {
+        {"print", SIGINT},
+        {"print", SIGTERM},
+        {"print", SIGHUP},
+        {"spool", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        std::string name = std::string(c.command) + " " + strsignal(c.signal);
+        PipePrinter port(File("port"));
+        Running running;
+        if (std::string(c.command) == "print") {
+            running = Start({"print", "slow", "pages.txt"});
+            ASSERT_TRUE(wait_until([&] { return port.HasData(); })) << name;
+            EXPECT_EQ(job_files(PrinterPath("slow")).size(), 1u) << name;
+        } else {
+            running = Start({"spool", "long.txt", "-o", "j.spool"});
+            ASSERT_TRUE(wait_until([&] { return !leftovers().empty(); })) << name;
+        }
+        ASSERT_EQ(kill(running.pid, c.signal), 0);
+        Result result = Finish(running);
+        EXPECT_EQ(result.exitCode, 128 + c.signal) << name << ": " << result.err;
+        EXPECT_EQ(leftovers(), std::vector<std::string>()) << name;
+        fs::remove(File("port"));
+    }
+}
+
+// A spool file whose job died without removing it (killed, or the machine went down) is
+// removed by the next job on the printer; one still locked by its job, or made a moment ago,
+// is not.
+TEST_F(StippleCommandTest, SpoolFilesOfDeadJobsAreSwept)
+{
+    AddPrinter();
+    write_file(File("notes.txt"), "text\n");
+    struct Case {
+        const char* name;
+        bool old;
+        bool locked;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"job-dead01", true, false, true},   {"job-alive1", true, true, false},
+        {"job-young1", false, false, false}, {"job-short", true, false, false},
+        {"notes", true, false, false},
+    };
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        fs::path path = PrinterPath("desk") / c.name;
+        write_file(path, "spool bytes");
+        if (c.old)
+            fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+        if (c.locked) {
+            locks.push_back(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(flock(locks.back(), LOCK_EX), 0);
+        }
+    }
+    Result printed = Run({"print", "desk", "notes.txt"});
+    for (int fd : locks)
+        close(fd);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(PrinterPath("desk") / c.name), !c.removed) << c.name;
+}
+
+// Page and job setup run at the same time each write their settings under a temporary name
+// of their own and rename it: none fails, and none leaves its temporary behind.
+TEST_F(StippleCommandTest, SetupsAtTheSameTimeEachStoreTheirSettings)
+{
+    AddPrinter();
+    std::vector<Running> running;
+    for (int i = 0; i < 16; i++)
+        running.push_back(
+            Start({i % 2 == 0 ? "page-setup" : "job-setup", "desk", "--answer", "ok"}));
+    for (const Running& setup : running) {
+        Result result = Finish(setup);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(PrinterPath("desk")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"job_settings", "page_settings"}));
+}
