@@ -1,4 +1,4 @@
-#include "Halftoner.h"
+#include "private/Halftoner.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,6 +5,18 @@
 
 #include "BJCCommandWriter.h"
 #include "ScanLinePacker.h"
+#include "private/Halftoner.h"
+
+// Packs and compresses each row as the halftoner finishes it.
+class PageEncoder::RowSink : public Halftoner::RowListener
+{
+public:
+    explicit RowSink(PageEncoder& encoder) : fEncoder(encoder) {}
+    void RowHalftoned(int32 y, int worker) override { fEncoder.RowHalftoned(y, worker); }
+
+private:
+    PageEncoder& fEncoder;
+};
 
 PageEncoder::PageEncoder(const PixelBuffer& page) : fPage(page), fRows(page.ProcessedRows()) {}
 
@@ -31,8 +43,9 @@ status_t PageEncoder::Encode(int threadCount)
     const int threads = std::clamp(threadCount, 1, int(std::max<int32>(fRows, 1)));
     Halftoner halftoner(fPage);
     status_t status = AllocateBuffers(threads);
+    RowSink sink(*this);
     if (status == B_OK)
-        status = halftoner.Run(threads, this);
+        status = halftoner.Run(threads, &sink);
     if (status != B_OK) {
         fLines.reset();
         fLineLengths.reset();
@@ -45,6 +58,23 @@ void PageEncoder::RowHalftoned(int32 y, int worker)
 {
     unsigned char* line = fLines.get() + size_t(y) * size_t(fLineCapacity);
     fLineLengths[size_t(y)] = fPackers[size_t(worker)]->BuildScanLine(fPage.Row(y), line);
+}
+
+status_t PageEncoder::ForEachPackedRow(const PackedRow& row) const
+{
+    ScanLinePacker packer(fPage.width);
+    if (packer.InitCheck() != B_OK)
+        return B_NO_MEMORY;
+    std::unique_ptr<unsigned char[]> packed(
+        new (std::nothrow) unsigned char[size_t(packer.PackedLength())]);
+    if (!packed)
+        return B_NO_MEMORY;
+    for (int32 y = 0; y < fRows; ++y) {
+        packer.Pack(fPage.Row(y), packed.get());
+        if (status_t status = row(y, packed.get()); status != B_OK)
+            return status;
+    }
+    return B_OK;
 }
 
 void PageEncoder::WritePage(BJCCommandWriter& writer) const

@@ -1,4 +1,4 @@
-#include "PageMemory.h"
+#include "private/PageMemory.h"
 
 #include <sys/mman.h>
 

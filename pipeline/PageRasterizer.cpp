@@ -9,8 +9,8 @@
 #include <View.h>
 #include <Window.h>
 
-#include "PageMemory.h"
 #include "PageRecord.h"
+#include "private/PageMemory.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 
 #include "LetterPage.h"
 #include "pipeline/BJCCommandWriter.h"
-#include "pipeline/Halftoner.h"
+#include "pipeline/private/Halftoner.h"
 #include "pipeline/PackBits.h"
 #include "pipeline/PageEncoder.h"
 #include "pipeline/ScanLinePacker.h"

@@ -19,7 +19,7 @@
 #include "host/spool/JobSpooler.h"
 #include "host/spool/SpoolCheck.h"
 #include "host/terminal/HostMessages.h"
-#include "pipeline/Halftoner.h"
+#include "pipeline/PageEncoder.h"
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
 #include "windows/BitmapWindow.h"
@@ -48,31 +48,23 @@ status_t write_raster(const BBitmap& bitmap, const std::string& path)
     return writer.Finish();
 }
 
-status_t halftone(BBitmap& bitmap)
+// Only the area the printer gets, W - 1 columns of H - 1 rows, with the dots the driver's
+// encoder sends; a page without such an area is one white dot.
+status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const std::string& path)
 {
-    return Halftoner(pixels_of(bitmap)).Run(count_available_cores());
-}
-
-// Only the area the printer gets: W - 1 columns of H - 1 rows, a dot wherever the halftoned
-// pixel's first byte is 0, as the scan-line packer reads it.
-status_t write_dots(const BBitmap& bitmap, const std::string& path)
-{
-    PixelBuffer page = pixels_of(bitmap);
-    int32 columns = page.ProcessedColumns();
-    int32 rows = page.ProcessedRows();
-    int32 width = std::max(columns, int32(1));
-    int32 height = std::max(rows, int32(1));
-    PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, JobSettings::kDotsPerInch,
+    const PixelBuffer page = pixels_of(bitmap);
+    const int32 columns = page.ProcessedColumns();
+    const int32 rows = page.ProcessedRows();
+    PngWriter writer(path, std::max(columns, int32(1)), std::max(rows, int32(1)),
+                     PngWriter::Kind::Bilevel, JobSettings::kDotsPerInch,
                      JobSettings::kDotsPerInch);
-    std::vector<uint8> row((size_t(width) + 7) / 8);
-    for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
-        std::fill(row.begin(), row.end(), 0);
-        const uint8* pixel = page.Row(y);
-        for (int32 x = 0; y < rows && x < columns; x++) {
-            if (pixel[x * 4] == 0)
-                row[x / 8] |= uint8(0x80 >> (x % 8));
-        }
-        writer.WriteRow(row.data());
+    if (columns == 0 || rows == 0) {
+        const std::vector<uint8> blank((size_t(std::max(columns, int32(1))) + 7) / 8, 0);
+        for (int32 y = 0; y < std::max(rows, int32(1)); y++)
+            writer.WriteRow(blank.data());
+    } else {
+        encoder.ForEachPackedRow(
+            [&](int32, const unsigned char* packed) { return writer.WriteRow(packed); });
     }
     return writer.Finish();
 }
@@ -157,14 +149,15 @@ int PreviewCommand::Run() const
             return 1;
         }
         report_progress("preview: page %d of %d", int(page), int(pageCount));
-        if (stage == Stage::Dots && halftone(*bitmap) != B_OK) {
+        PageEncoder encoder(pixels_of(*bitmap));
+        if (stage == Stage::Dots && encoder.Encode(count_available_cores()) != B_OK) {
             report_error("page %d cannot be halftoned: out of memory", int(page));
             return 1;
         }
         if (!outputPattern.empty()) {
             std::string path = pattern.PathFor(page, pageCount);
-            status_t status =
-                stage == Stage::Dots ? write_dots(*bitmap, path) : write_raster(*bitmap, path);
+            status_t status = stage == Stage::Dots ? write_dots(encoder, *bitmap, path)
+                                                   : write_raster(*bitmap, path);
             if (status != B_OK) {
                 report_error("%s: %s", path.c_str(), strstatus(status));
                 return 1;

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "pipeline/Halftoner.h"
+#include "pipeline/private/Halftoner.h"
 
 namespace
 {

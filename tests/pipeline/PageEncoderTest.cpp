@@ -5,6 +5,7 @@
 
 #include "RecordingStream.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/CommandStreamDecoder.h"
 #include "pipeline/PageEncoder.h"
 
 namespace
@@ -147,6 +148,42 @@ TEST(PageEncoder, RandomPagesAdvanceHMinusOneRowsAndMatchAcrossThreads)
     int lines = 0;
     EXPECT_EQ(AdvancedRows(serial, &lines), 399);
     EXPECT_GT(lines, 0);
+}
+
+// The rows a preview shows are the rows the printer gets: the decoded stream, row by row,
+// blank rows included.
+TEST(PageEncoder, PackedRowsAreTheDotsOfTheStream)
+{
+    std::mt19937 random(5);
+    Page page(70, 30);
+    for (unsigned char& byte : page.bytes)
+        byte = static_cast<unsigned char>(random() % 4 == 0 ? random() : 0xFF);
+    for (int32 x = 0; x <= 70; ++x)
+        page.Black(x, 12);
+    PageEncoder encoder(page.Pixels());
+    ASSERT_EQ(encoder.Encode(3), B_OK);
+    RecordingStream stream;
+    BJCCommandWriter writer(&stream);
+    encoder.WritePage(writer);
+    const Bytes bytes = stream.AllBytes();
+    CommandStreamDecoder decoder(bytes);
+    ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+    ASSERT_EQ(decoder.Pages().size(), 1u);
+    const DecodedPage& printed = decoder.Pages()[0];
+
+    int32 rows = 0;
+    EXPECT_EQ(encoder.ForEachPackedRow([&](int32 y, const unsigned char* packed) {
+        EXPECT_EQ(y, rows++);
+        Bytes row(packed, packed + 9);
+        Bytes expected = printed.Row(y);
+        expected.resize(row.size());
+        EXPECT_EQ(row, expected) << "row " << y;
+        return B_OK;
+    }),
+              B_OK);
+    EXPECT_EQ(rows, 29);
+    EXPECT_EQ(encoder.ForEachPackedRow([](int32, const unsigned char*) { return B_CANCELED; }),
+              B_CANCELED);
 }
 
 TEST(PageEncoder, WriteThatFailsEndsThePageWithAnError)

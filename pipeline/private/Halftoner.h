@@ -4,7 +4,7 @@
 
 #include <SupportDefs.h>
 
-#include "PixelBuffer.h"
+#include "pipeline/PixelBuffer.h"
 
 // Burkes error diffusion, in place: every processed pixel becomes black (00 00 00) or white
 // (FF FF FF) by its gray level 0.3 red + 0.59 green + 0.11 blue plus the error carried to
