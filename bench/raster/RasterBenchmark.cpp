@@ -12,10 +12,10 @@
 
 #include "LetterPage.h"
 #include "pipeline/BJCCommandWriter.h"
-#include "pipeline/private/Halftoner.h"
 #include "pipeline/PackBits.h"
 #include "pipeline/PageEncoder.h"
 #include "pipeline/ScanLinePacker.h"
+#include "pipeline/private/Halftoner.h"
 
 namespace
 {
