@@ -1,6 +1,10 @@
 #include "Document.h"
 
+#include <InterfaceDefs.h>
 #include <Message.h>
+#include <Picture.h>
+#include <PrintJob.h>
+#include <View.h>
 
 #include "DocumentType.h"
 #include "ImageDocument.h"
@@ -47,4 +51,20 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
     *error = bytes.empty() ? "the file is empty"
                            : "not a PDF, PNG or JPEG image, spool file or UTF-8 text";
     return B_BAD_TYPE;
+}
+
+status_t Document::SpoolPage(int32 index, BPrintJob* job)
+{
+    const BRect rect = PageRect(index);
+    BView view(rect, "page", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    BPicture picture;
+    view.BeginPicture(&picture);
+    status_t status = DrawPage(index, &view);
+    view.EndPicture();
+    if (status == B_OK)
+        status = picture.InitCheck();
+    if (status != B_OK)
+        return status;
+    job->DrawPicture(&picture, rect, rect.LeftTop());
+    return job->SpoolPage();
 }

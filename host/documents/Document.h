@@ -7,6 +7,7 @@
 #include <SupportDefs.h>
 
 class BMessage;
+class BPrintJob;
 class BView;
 class InputFile;
 
@@ -36,4 +37,7 @@ public:
     // The page's rectangle, which sizes the printed page.
     virtual BRect PageRect(int32 index) const = 0;
     virtual status_t DrawPage(int32 index, BView* view) = 0;
+
+    // Records the page as one picture over its rectangle and spools it as the job's next page.
+    status_t SpoolPage(int32 index, BPrintJob* job);
 };

@@ -1,9 +1,6 @@
 #include "JobSpooler.h"
 
-#include <InterfaceDefs.h>
-#include <Picture.h>
 #include <PrintJob.h>
-#include <View.h>
 
 #include "host/documents/Document.h"
 #include "host/terminal/HostMessages.h"
@@ -31,25 +28,9 @@ status_t JobSpooler::AddDocument(Document& document, const std::string& name)
     int32 count = document.CountPages();
     for (int32 index = 0; index < count && fStatus == B_OK; index++) {
         report_progress("%s: spooling page %d of %d", name.c_str(), int(index + 1), int(count));
-        fStatus = SpoolPage(document, index);
+        fStatus = document.SpoolPage(index, fJob.get());
     }
     return fStatus;
-}
-
-status_t JobSpooler::SpoolPage(Document& document, int32 index)
-{
-    BRect rect = document.PageRect(index);
-    BView view(rect, "page", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    BPicture picture;
-    view.BeginPicture(&picture);
-    status_t status = document.DrawPage(index, &view);
-    view.EndPicture();
-    if (status == B_OK)
-        status = picture.InitCheck();
-    if (status != B_OK)
-        return status;
-    fJob->DrawPicture(&picture, rect, rect.LeftTop());
-    return fJob->SpoolPage();
 }
 
 status_t JobSpooler::Commit()

@@ -29,8 +29,6 @@ public:
     status_t Commit();
 
 private:
-    status_t SpoolPage(Document& document, int32 index);
-
     std::unique_ptr<BPrintJob> fJob;
     status_t fStatus = B_OK;
 };
