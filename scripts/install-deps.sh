@@ -11,6 +11,7 @@ packages=(
     libpoppler-glib-dev libjpeg-dev zlib1g-dev libzstd-dev libcli11-dev
     libx11-dev xvfb xauth
     ghostscript
+    libpappl-dev cups-ipp-utils
 )
 
 missing=()

@@ -1,0 +1,151 @@
+#include "DocumentFilter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include <Bitmap.h>
+#include <DataIO.h>
+#include <Message.h>
+#include <PrintJob.h>
+#include <SpoolFormat.h>
+
+#include "DeviceStream.h"
+#include "DriverCatalog.h"
+#include "JobFailure.h"
+#include "JobOutput.h"
+#include "PrintableArea.h"
+#include "host/documents/InputFile.h"
+#include "host/documents/PdfDocument.h"
+#include "host/documents/TextDocument.h"
+#include "pipeline/PageRasterizer.h"
+#include "pipeline/PageRecord.h"
+
+namespace
+{
+
+constexpr const char* kPdf = "application/pdf";
+constexpr const char* kText = "text/plain";
+
+// The sheet the job asks for, in points, with the model's printable area inside it.
+PageGeometry SheetOf(const pappl_pr_options_t& options, const Margins& margins)
+{
+    const float width = float(options.media.size_width * 72.0 / 2540);
+    const float height = float(options.media.size_length * 72.0 / 2540);
+    PageGeometry geometry;
+    if (width >= 1 && height >= 1)
+        geometry.paper = BRect(0, 0, width, height);
+    const BRect& paper = geometry.paper;
+    geometry.printable =
+        BRect(float(margins.left), float(margins.top), paper.right - float(margins.right),
+              paper.bottom - float(margins.bottom));
+    return geometry;
+}
+
+status_t OpenDocument(const char* format, const std::vector<uint8>& bytes,
+                      const PageGeometry& sheet, std::unique_ptr<Document>* document,
+                      std::string* error)
+{
+    if (strcmp(format, kPdf) == 0)
+        return PdfDocument::Open(bytes, document, error);
+    document->reset(new TextDocument(bytes, sheet));
+    return B_OK;
+}
+
+// Prints the pages of the job's page ranges; the first failure ends the job.
+bool PrintPages(pappl_job_t* job, Document& document, const PrinterModel& model,
+                const pappl_pr_options_t& options, JobOutput& output)
+{
+    const int32 count = document.CountPages();
+    const int32 first = std::max<int32>(1, int32(std::min<unsigned>(options.first_page, INT_MAX)));
+    const int32 last =
+        std::min<int32>(count, int32(std::min<unsigned>(options.last_page, INT_MAX)));
+    papplJobSetImpressions(job, std::max(last - first + 1, 0) * std::max(options.copies, 1));
+    for (int32 page = first; page <= last; page++) {
+        if (papplJobIsCanceled(job))
+            return true;
+        std::unique_ptr<BBitmap> bitmap;
+        const status_t status =
+            DocumentFilter::RasterizePage(document, page - 1, uint32(model.resolution), &bitmap);
+        if (status != B_OK) {
+            const std::string message = "Page " + std::to_string(page) + " cannot be drawn.";
+            return fail_job(job, status == B_NO_MEMORY ? status : B_BAD_DATA, message.c_str());
+        }
+        const BRect sheet = document.PageRect(page - 1);
+        const PrintableArea area =
+            PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution);
+        if (output.SendPage(area.Crop(pixels_of(*bitmap))) != B_OK)
+            return fail_job(job, B_IO_ERROR, "The page could not be sent to the printer.");
+        papplJobSetImpressionsCompleted(job, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+void DocumentFilter::Install(pappl_system_t* system)
+{
+    for (const char* format : {kPdf, kText})
+        papplSystemAddMIMEFilter(system, format, "image/pwg-raster", Print, nullptr);
+}
+
+status_t DocumentFilter::RasterizePage(Document& document, int32 index, uint32 dotsPerInch,
+                                       std::unique_ptr<BBitmap>* page)
+{
+    BMallocIO spool;
+    BPrintJob job("page");
+    job.SetSettings(new BMessage());
+    job.SetSpoolTarget(&spool);
+    job.BeginJob();
+    document.SpoolPage(index, &job);
+    if (status_t status = job.CommitJob(); status != B_OK)
+        return status;
+    spool.Seek(0, SEEK_SET);
+    BSpoolReader reader(&spool);
+    spool_header header;
+    BMessage settings;
+    PageRecord record;
+    if (status_t status = reader.ReadHeader(&header); status != B_OK)
+        return status;
+    if (status_t status = reader.ReadSettings(&settings); status != B_OK)
+        return status;
+    if (status_t status = record.Read(&spool); status != B_OK)
+        return status;
+    return PageRasterizer::Rasterize(record, PageRasterizer::ScaleFor(dotsPerInch), page);
+}
+
+bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
+{
+    const PrinterModel* model = DriverCatalog::ModelOf(papplJobGetPrinter(job));
+    if (model == nullptr)
+        return fail_job(job, B_ERROR, "The printer has no BJC model.");
+    InputFile file(papplJobGetFilename(job));
+    if (file.Read() != B_OK)
+        return fail_job(job, B_BAD_DATA,
+                        ("The document cannot be read: " + file.ErrorText()).c_str());
+
+    pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
+    if (options == nullptr)
+        return fail_job(job, B_NO_MEMORY, "No memory for the job's options.");
+    std::unique_ptr<Document> document;
+    std::string error;
+    bool printed = false;
+    if (OpenDocument(papplJobGetFormat(job), file.Bytes(), SheetOf(*options, model->margins),
+                     &document, &error) != B_OK) {
+        fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
+    } else {
+        DeviceStream stream(device);
+        JobOutput output(&stream, options->copies, uint32(model->resolution),
+                         uint32(model->resolution));
+        printed = output.InitCheck() == B_OK
+                      ? PrintPages(job, *document, *model, *options, output)
+                      : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");
+        const status_t status =
+            printed ? output.Finish([job] { return papplJobIsCanceled(job); }) : B_OK;
+        if (status != B_OK && status != B_CANCELED)
+            printed = fail_job(job, status, "The copies could not be sent to the printer.");
+    }
+    papplJobDeletePrintOptions(options);
+    return printed;
+}

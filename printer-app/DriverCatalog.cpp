@@ -1,0 +1,183 @@
+#include "DriverCatalog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "PrinterIcon.h"
+#include "RasterJob.h"
+#include "catalog/MediaSize.h"
+
+namespace
+{
+
+constexpr const char* kPrinterClass = "bjc";
+constexpr const char* kDefaultMedia = "na_letter_8.5x11in";
+constexpr int kIconSizes[3] = {48, 128, 512};
+
+// PAPPL measures media in hundredths of millimetres.
+int ToHundredthsOfMillimetre(double points)
+{
+    return int(std::lround(points * 2540 / 72));
+}
+
+// The maker and model of a device ID, under their long or short keys.
+struct DeviceIdentity {
+    std::string maker;
+    std::string model;
+};
+
+DeviceIdentity IdentityOf(const char* deviceId)
+{
+    cups_option_t* pairs = nullptr;
+    const int count = papplDeviceParseID(deviceId, &pairs);
+    const char* maker = cupsGetOption("MANUFACTURER", count, pairs);
+    if (maker == nullptr)
+        maker = cupsGetOption("MFG", count, pairs);
+    const char* model = cupsGetOption("MODEL", count, pairs);
+    if (model == nullptr)
+        model = cupsGetOption("MDL", count, pairs);
+    DeviceIdentity identity{maker != nullptr ? maker : "", model != nullptr ? model : ""};
+    cupsFreeOptions(count, pairs);
+    return identity;
+}
+
+// PAPPL takes one margin for the left and right edges and one for the top and bottom, the
+// same for every size; the wider of each pair keeps a client's drawing inside the printable
+// area on both edges.
+pappl_media_col_t MediaCol(const MediaSize& size, const pappl_pr_driver_data_t& data)
+{
+    pappl_media_col_t media{};
+    media.size_width = ToHundredthsOfMillimetre(size.width);
+    media.size_length = ToHundredthsOfMillimetre(size.height);
+    media.left_margin = media.right_margin = data.left_right;
+    media.top_margin = media.bottom_margin = data.bottom_top;
+    snprintf(media.size_name, sizeof media.size_name, "%s", size.pwgName);
+    snprintf(media.source, sizeof media.source, "%s", data.source[0]);
+    snprintf(media.type, sizeof media.type, "%s", data.type[0]);
+    return media;
+}
+
+void DescribeMedia(const Margins& margins, pappl_pr_driver_data_t* data)
+{
+    data->left_right = ToHundredthsOfMillimetre(std::max(margins.left, margins.right));
+    data->bottom_top = ToHundredthsOfMillimetre(std::max(margins.top, margins.bottom));
+    data->num_source = 1;
+    data->source[0] = "main";
+    data->num_type = 1;
+    data->type[0] = "stationery";
+    data->num_bin = 1;
+    data->bin[0] = "face-up";
+    data->bin_default = 0;
+    data->num_media = 0;
+    for (const MediaSize& size : bjc_media_sizes()) {
+        if (data->num_media == PAPPL_MAX_MEDIA)
+            break;
+        data->media[data->num_media++] = size.pwgName;
+        if (strcmp(size.pwgName, kDefaultMedia) == 0)
+            data->media_default = MediaCol(size, *data);
+    }
+    if (data->media_default.size_name[0] == '\0' && !bjc_media_sizes().empty())
+        data->media_default = MediaCol(bjc_media_sizes().front(), *data);
+    data->media_ready[0] = data->media_default;
+}
+
+} // namespace
+
+status_t DriverCatalog::Load(const char* directory)
+{
+    std::vector<PrinterModel> models;
+    if (status_t status = load_printer_models(directory, &models); status != B_OK)
+        return status;
+    for (PrinterModel& model : models) {
+        if (strcasecmp(model.printerClass.c_str(), kPrinterClass) == 0)
+            fModels.push_back(std::move(model));
+    }
+    if (fModels.empty())
+        return B_ENTRY_NOT_FOUND;
+    // The driver table points into these strings, so they are complete before it is made.
+    for (const PrinterModel& model : fModels) {
+        fNames.push_back(DriverName(model.name));
+        fDescriptions.push_back(model.manufacturer + " " + model.model);
+    }
+    for (size_t i = 0; i < fModels.size(); i++) {
+        fDrivers.push_back(
+            {fNames[i].c_str(), fDescriptions[i].c_str(), fModels[i].deviceId.c_str(), nullptr});
+    }
+    for (size_t i = 0; i < std::size(kIconSizes); i++)
+        fIcons[i] = printer_icon_png(kIconSizes[i]);
+    return B_OK;
+}
+
+const PrinterModel* DriverCatalog::FindModel(const char* driverName) const
+{
+    for (size_t i = 0; i < fNames.size(); i++) {
+        if (driverName != nullptr && fNames[i] == driverName)
+            return &fModels[i];
+    }
+    return nullptr;
+}
+
+const char* DriverCatalog::MatchDevice(const char* deviceId) const
+{
+    if (deviceId == nullptr || *deviceId == '\0')
+        return nullptr;
+    const DeviceIdentity device = IdentityOf(deviceId);
+    for (size_t i = 0; i < fModels.size(); i++) {
+        const DeviceIdentity model = IdentityOf(fModels[i].deviceId.c_str());
+        if (!model.model.empty() && strcasecmp(device.maker.c_str(), model.maker.c_str()) == 0 &&
+            strcasecmp(device.model.c_str(), model.model.c_str()) == 0)
+            return fNames[i].c_str();
+    }
+    return nullptr;
+}
+
+bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data_t* data)
+{
+    const PrinterModel* model = FindModel(driverName);
+    if (model == nullptr)
+        return false;
+    data->extension = const_cast<PrinterModel*>(model);
+    RasterJob::Install(data);
+    snprintf(data->make_and_model, sizeof data->make_and_model, "%s %s",
+             model->manufacturer.c_str(), model->model.c_str());
+    data->ppm = 2;
+    for (size_t i = 0; i < std::size(kIconSizes); i++) {
+        data->icons[i].data = fIcons[i].data();
+        data->icons[i].datalen = fIcons[i].size();
+    }
+    data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_ENVELOPE;
+    data->orient_default = IPP_ORIENT_NONE;
+    data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;
+    data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+    data->content_default = PAPPL_CONTENT_AUTO;
+    data->quality_default = IPP_QUALITY_NORMAL;
+    data->scaling_default = PAPPL_SCALING_AUTO;
+    data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+    data->duplex = PAPPL_DUPLEX_NONE;
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    data->num_resolution = 1;
+    data->x_resolution[0] = data->y_resolution[0] = model->resolution;
+    data->x_default = data->y_default = model->resolution;
+    DescribeMedia(model->margins, data);
+    return true;
+}
+
+const PrinterModel* DriverCatalog::ModelOf(pappl_printer_t* printer)
+{
+    pappl_pr_driver_data_t data;
+    if (papplPrinterGetDriverData(printer, &data) == nullptr)
+        return nullptr;
+    return static_cast<const PrinterModel*>(data.extension);
+}
+
+std::string DriverCatalog::DriverName(const std::string& modelName)
+{
+    std::string name;
+    for (unsigned char c : modelName)
+        name += std::isalnum(c) ? char(std::tolower(c)) : '-';
+    return name;
+}

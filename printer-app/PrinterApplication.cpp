@@ -1,0 +1,134 @@
+#include "PrinterApplication.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include "DocumentFilter.h"
+
+namespace
+{
+
+constexpr const char* kName = "stipple-printer-app";
+constexpr const char* kFooter =
+    "Stipple prints to Canon BJC ink-jet printers through its own page pipeline.";
+
+// $STATE_DIRECTORY when systemd gives one, the system's state folder for root, the user's
+// otherwise.
+std::string DefaultStateDirectory()
+{
+    if (const char* systemd = getenv("STATE_DIRECTORY"); systemd != nullptr && *systemd != '\0')
+        return systemd;
+    if (getuid() == 0)
+        return std::string("/var/lib/") + kName;
+    if (const char* state = getenv("XDG_STATE_HOME"); state != nullptr && *state == '/')
+        return std::string(state) + "/" + kName;
+    const char* home = getenv("HOME");
+    return std::string(home != nullptr ? home : "/tmp") + "/.local/state/" + kName;
+}
+
+pappl_loglevel_t LogLevel(const char* name)
+{
+    const std::pair<const char*, pappl_loglevel_t> levels[] = {
+        {"debug", PAPPL_LOGLEVEL_DEBUG}, {"info", PAPPL_LOGLEVEL_INFO},
+        {"warn", PAPPL_LOGLEVEL_WARN},   {"error", PAPPL_LOGLEVEL_ERROR},
+        {"fatal", PAPPL_LOGLEVEL_FATAL},
+    };
+    for (const auto& [levelName, level] : levels) {
+        if (name != nullptr && strcmp(name, levelName) == 0)
+            return level;
+    }
+    return PAPPL_LOGLEVEL_WARN;
+}
+
+std::string ModelDirectory()
+{
+    BPath etc;
+    if (find_directory(B_SYSTEM_ETC_DIRECTORY, &etc) != B_OK)
+        return {};
+    return std::string(etc.Path()) + "/bubblejet";
+}
+
+} // namespace
+
+int PrinterApplication::Run(int argc, char* argv[])
+{
+    const std::string directory = ModelDirectory();
+    if (fCatalog.Load(directory.c_str()) != B_OK) {
+        fprintf(stderr, "%s: no BJC printer models in %s\n", kName, directory.c_str());
+        return 1;
+    }
+    return papplMainloop(argc, argv, STIPPLE_VERSION, kFooter, fCatalog.CountDrivers(),
+                         fCatalog.Drivers(), AutoAdd, DescribePrinter, nullptr, nullptr,
+                         CreateSystem, nullptr, this);
+}
+
+pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t* options,
+                                                 void* data)
+{
+    return static_cast<PrinterApplication*>(data)->CreateSystem(num_options, options);
+}
+
+pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t* options)
+{
+    const char* hostname = cupsGetOption("server-hostname", num_options, options);
+    const char* port = cupsGetOption("server-port", num_options, options);
+    const char* logFile = cupsGetOption("log-file", num_options, options);
+    const char* stateOption = cupsGetOption("state-directory", num_options, options);
+    const std::string state = stateOption != nullptr ? stateOption : DefaultStateDirectory();
+    const std::string spool = state + "/spool";
+    std::error_code error;
+    std::filesystem::create_directories(spool, error);
+    if (error) {
+        fprintf(stderr, "%s: cannot make the state directory %s: %s\n", kName, state.c_str(),
+                error.message().c_str());
+        return nullptr;
+    }
+    fStateFile = state + "/" + kName + ".state";
+
+    pappl_system_t* system = papplSystemCreate(
+        PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG,
+        "Stipple", port != nullptr ? atoi(port) : 0, "_print,_universal", spool.c_str(),
+        logFile != nullptr ? logFile : "-",
+        LogLevel(cupsGetOption("log-level", num_options, options)), nullptr, false);
+    if (system == nullptr)
+        return nullptr;
+    if (!papplSystemAddListeners(system, hostname)) {
+        fprintf(stderr, "%s: cannot listen on %s, port %s\n", kName,
+                hostname != nullptr ? hostname : "every address", port != nullptr ? port : "auto");
+        papplSystemDelete(system);
+        return nullptr;
+    }
+    if (hostname != nullptr)
+        papplSystemSetHostName(system, hostname);
+    papplSystemSetPrinterDrivers(system, fCatalog.CountDrivers(), fCatalog.Drivers(), AutoAdd,
+                                 nullptr, DescribePrinter, this);
+    DocumentFilter::Install(system);
+    papplSystemSetFooterHTML(system, kFooter);
+    papplSystemLoadState(system, fStateFile.c_str());
+    papplSystemSetSaveCallback(system, SaveState, this);
+    return system;
+}
+
+bool PrinterApplication::DescribePrinter(pappl_system_t*, const char* driver_name, const char*,
+                                         const char*, pappl_pr_driver_data_t* driver_data, ipp_t**,
+                                         void* data)
+{
+    return static_cast<PrinterApplication*>(data)->fCatalog.DescribePrinter(driver_name,
+                                                                            driver_data);
+}
+
+const char* PrinterApplication::AutoAdd(const char*, const char*, const char* device_id, void* data)
+{
+    return static_cast<PrinterApplication*>(data)->fCatalog.MatchDevice(device_id);
+}
+
+bool PrinterApplication::SaveState(pappl_system_t* system, void* data)
+{
+    return papplSystemSaveState(system, static_cast<PrinterApplication*>(data)->fStateFile.c_str());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "DriverCatalog.h"
+
+// stipple-printer-app: PAPPL's standard main loop with its subcommands, one driver per BJC
+// model, and a system that keeps its printers, jobs and settings in a state directory.
+class PrinterApplication
+{
+public:
+    // Runs the command line; the process's exit status.
+    int Run(int argc, char* argv[]);
+
+private:
+    static pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data);
+    static bool DescribePrinter(pappl_system_t* system, const char* driver_name,
+                                const char* device_uri, const char* device_id,
+                                pappl_pr_driver_data_t* driver_data, ipp_t** driver_attrs,
+                                void* data);
+    static const char* AutoAdd(const char* device_info, const char* device_uri,
+                               const char* device_id, void* data);
+    static bool SaveState(pappl_system_t* system, void* data);
+
+    pappl_system_t* CreateSystem(int num_options, cups_option_t* options);
+
+    DriverCatalog fCatalog;
+    std::string fStateFile;
+};

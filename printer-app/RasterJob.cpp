@@ -1,0 +1,120 @@
+#include "RasterJob.h"
+
+#include <cstring>
+#include <memory>
+
+#include <Errors.h>
+
+#include "DriverCatalog.h"
+#include "JobFailure.h"
+
+namespace
+{
+
+bool IsRasterDocument(pappl_job_t* job)
+{
+    const char* format = papplJobGetFormat(job);
+    return format != nullptr &&
+           (strcmp(format, "image/pwg-raster") == 0 || strcmp(format, "image/urf") == 0);
+}
+
+bool InPageRanges(const pappl_pr_options_t* options, unsigned page)
+{
+    return options->first_page == 0 || (page >= options->first_page && page <= options->last_page);
+}
+
+} // namespace
+
+void RasterJob::Install(pappl_pr_driver_data_t* data)
+{
+    data->rstartjob_cb = StartJob;
+    data->rstartpage_cb = StartPage;
+    data->rwriteline_cb = WriteLine;
+    data->rendpage_cb = EndPage;
+    data->rendjob_cb = EndJob;
+}
+
+RasterJob::RasterJob(const PrinterModel& model, pappl_device_t* device, int copies)
+    : fDevice(device), fPage(model.margins, model.resolution),
+      fOutput(&fDevice, copies, uint32(model.resolution), uint32(model.resolution))
+{
+}
+
+RasterJob* RasterJob::Of(pappl_job_t* job)
+{
+    return static_cast<RasterJob*>(papplJobGetData(job));
+}
+
+bool RasterJob::StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device)
+{
+    const PrinterModel* model = DriverCatalog::ModelOf(papplJobGetPrinter(job));
+    if (model == nullptr)
+        return fail_job(job, B_ERROR, "The printer has no BJC model.");
+    // PAPPL prints every copy of a JPEG or PNG itself; raster documents leave them to the
+    // driver.
+    const int copies = IsRasterDocument(job) ? options->copies : 1;
+    auto raster = std::unique_ptr<RasterJob>(new (std::nothrow) RasterJob(*model, device, copies));
+    if (!raster || raster->fOutput.InitCheck() != B_OK)
+        return fail_job(job, B_NO_MEMORY, "No memory or temporary file for the job.");
+    papplJobSetData(job, raster.release());
+    return true;
+}
+
+bool RasterJob::StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*,
+                          unsigned page)
+{
+    RasterJob* raster = Of(job);
+    const cups_page_header2_t& header = options->header;
+    raster->fPageWanted = InPageRanges(options, page);
+    if (!raster->fPageWanted)
+        return true;
+    switch (raster->fPage.Start(header)) {
+    case B_OK:
+        return true;
+    case B_BAD_TYPE:
+        return fail_job(job, B_BAD_TYPE, "The raster is not 8-bit gray.");
+    case B_NO_MEMORY:
+        return fail_job(job, B_NO_MEMORY, "No memory for the page.");
+    default:
+        return fail_job(job, B_BAD_DATA, "The raster page has no printable size or resolution.");
+    }
+}
+
+bool RasterJob::WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned y,
+                          const unsigned char* line)
+{
+    RasterJob* raster = Of(job);
+    if (raster->fPageWanted)
+        raster->fPage.WriteLine(y, line);
+    return true;
+}
+
+bool RasterJob::EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned page)
+{
+    RasterJob* raster = Of(job);
+    if (!raster->fPageWanted)
+        return true;
+    PixelBuffer pixels;
+    if (raster->fPage.Finish(&pixels) != B_OK) {
+        char message[64];
+        snprintf(message, sizeof message, "Page %u of the raster is cut short.", page);
+        return fail_job(job, B_BAD_DATA, message);
+    }
+    if (status_t status = raster->fOutput.SendPage(pixels); status != B_OK)
+        return fail_job(job, status, "The page could not be sent to the printer.");
+    return true;
+}
+
+bool RasterJob::EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*)
+{
+    std::unique_ptr<RasterJob> raster(Of(job));
+    papplJobSetData(job, nullptr);
+    if (!raster)
+        return false;
+    const status_t status = raster->fOutput.Finish([job] { return papplJobIsCanceled(job); });
+    if (status == B_CANCELED)
+        return true;
+    if (status != B_OK)
+        return fail_job(job, status, "The copies could not be sent to the printer.");
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <pappl/pappl.h>
+
+#include "DeviceStream.h"
+#include "JobOutput.h"
+#include "RasterPage.h"
+
+// PAPPL's raster path for a BJC printer, page by page into the page pipeline: PWG and Apple
+// raster documents, read from the job's file with their own page headers, and the raster
+// PAPPL renders JPEG and PNG into, from the lines it hands over.
+class RasterJob
+{
+public:
+    // Points the driver's raster callbacks here.
+    static void Install(pappl_pr_driver_data_t* data);
+
+private:
+    RasterJob(const PrinterModel& model, pappl_device_t* device, int copies);
+
+    static RasterJob* Of(pappl_job_t* job);
+    static bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
+    static bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
+                          unsigned page);
+    static bool WriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
+                          unsigned y, const unsigned char* line);
+    static bool EndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
+                        unsigned page);
+    static bool EndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
+
+    DeviceStream fDevice;
+    RasterPage fPage;
+    JobOutput fOutput;
+    bool fPageWanted = false;
+};

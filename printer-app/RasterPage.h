@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <SupportDefs.h>
+
+#include "PrintableArea.h"
+#include "pipeline/PixelBuffer.h"
+
+struct cups_page_header2_s;
+
+// One page of a raster document (PWG or Apple raster, or the raster PAPPL renders JPEG and
+// PNG into) drawn into a page bitmap at the printer's resolution, cut to the printable area.
+// The raster covers the whole sheet; lines at another resolution are scaled to the
+// printer's, nearest dot first. The bitmap is kept from page to page while the size stays.
+class RasterPage
+{
+public:
+    RasterPage(const Margins& margins, int resolution);
+
+    // Takes the page's header: B_BAD_TYPE for anything but 8-bit gray, the one raster type
+    // the printer offers, B_BAD_DATA for a resolution or size
+    // that makes no page or lines longer than the kit's largest bitmap, B_NO_MEMORY when
+    // the bitmap cannot be had.
+    status_t Start(const cups_page_header2_s& header);
+    // Line y of the raster, as the header describes it; lines come in order.
+    void WriteLine(uint32 y, const unsigned char* line);
+    // The page for the raster passes; B_BAD_DATA when lines are missing, so that nothing
+    // is printed of a page that did not arrive whole.
+    status_t Finish(PixelBuffer* page);
+
+private:
+    status_t Allocate(int32 columns, int32 rows);
+    void ConvertLine(const unsigned char* line, uint32* row) const;
+
+    Margins fMargins;
+    int fResolution;
+    PrintableArea fArea;
+    uint32 fSourceLines = 0;
+    uint32 fLinesSeen = 0;
+    int32 fRowsWritten = 0;
+    uint32 fYResolution = 0;
+    std::vector<int32> fSourceColumn;
+    int32 fAllocatedColumns = 0;
+    int32 fAllocatedRows = 0;
+    std::unique_ptr<uint32[]> fPixels;
+};

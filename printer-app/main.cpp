@@ -1,0 +1,7 @@
+#include "PrinterApplication.h"
+
+int main(int argc, char* argv[])
+{
+    PrinterApplication application;
+    return application.Run(argc, argv);
+}

@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The printer application tested as clients use it: stipple-printer-app on a free 127.0.0.1
+# port with a state directory of its own, printers on file: devices, and ipptool, CUPS and
+# ippfind as the clients. What a job printed is read back from the device file and compared
+# with what `stipple print` sends for the same document.
+#
+#   printer_app_test.sh CASE BUILD_BIN
+#
+# CASE is printing, errors, everywhere, cups or discovery. Everything the test starts is
+# stopped when it ends, however it ends.
+set -euo pipefail
+
+case_name=$1
+bin=$2
+here=$(cd "$(dirname "$0")" && pwd)
+app=$bin/stipple-printer-app
+stipple=$bin/stipple
+compare=$bin/bj_compare
+cups_tests=/usr/share/cups/ipptool
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -f $work/app.log ]]; then
+        echo "--- the end of the application's log:" >&2
+        grep -v '^D' "$work/app.log" | tail -30 >&2
+    fi
+    exit 1
+}
+
+# The bjc class's margins, 10 points on the left and 9 at the top, in dots at 360 dpi: a page
+# printed through the application lands this far up and left of where `stipple print` puts
+# the same page's dots, which start at the sheet's corner.
+left_margin=50
+top_margin=45
+
+# Starts the application on a free port; sets server and app_pid.
+start_app() {
+    local attempt port
+    for attempt in 1 2 3 4 5 6 7 8; do
+        port=$((20000 + RANDOM % 30000))
+        "$app" server -o server-hostname=127.0.0.1 -o server-port="$port" \
+            -o state-directory="$work/state" -o log-file="$work/app.log" -o log-level=info \
+            "$@" </dev/null >"$work/app.out" 2>&1 &
+        app_pid=$!
+        pids+=("$app_pid")
+        server=ipp://127.0.0.1:$port
+        local tries
+        for tries in $(seq 50); do
+            if ! kill -0 "$app_pid" 2>/dev/null; then
+                break
+            fi
+            if ipptool -q -T 2 "$server/ipp/system" "$cups_tests/get-system-attributes.test" \
+                2>/dev/null || "$app" status -u "$server" >/dev/null 2>&1; then
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    done
+    cat "$work/app.out" >&2
+    fail "the application did not start"
+}
+
+stop_app() {
+    "$app" shutdown -u "$server" >/dev/null 2>&1 || kill "$app_pid" 2>/dev/null || true
+    local tries
+    for tries in $(seq 50); do
+        kill -0 "$app_pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$app_pid" 2>/dev/null || true
+}
+
+# add_printer NAME [MODEL]: a printer whose device is the file NAME.bj.
+add_printer() {
+    : >"$work/$1.bj"
+    "$app" add -u "$server" -d "$1" -m "${2:-bjc-600}" -v "file://$work/$1.bj" >/dev/null ||
+        fail "cannot add printer $1"
+}
+
+# print_job PRINTER FILE [NAME=VALUE...]: prints with CUPS's print-job test, or with the
+# options test when options are given, then asks for the job's attributes with CUPS's
+# get-job-attributes test until the job has ended, and leaves them in $work/job.txt. The
+# device file is emptied first, so it holds this job alone.
+print_job() {
+    local printer=$1 file=$2
+    shift 2
+    : >"$work/$printer.bj"
+    local test=$cups_tests/print-job.test
+    local defines=()
+    if [[ $# -gt 0 ]]; then
+        test=$here/print-job-options.test
+        defines=(-d copies=1 -d page-ranges=1-2147483647 -d print-scaling=auto)
+        local option
+        for option in "$@"; do
+            defines+=(-d "$option")
+        done
+    fi
+    : >"$work/job.txt"
+    timeout 60 ipptool -tv "${defines[@]}" -f "$file" "$server/ipp/print/$printer" "$test" \
+        >"$work/submit.txt" 2>&1 || { cat "$work/submit.txt" >&2; fail "cannot submit $file"; }
+    local job_uri tries
+    job_uri=$(sed -n 's/.*job-uri (uri) = //p' "$work/submit.txt" | tail -1)
+    for tries in $(seq 600); do
+        timeout 10 ipptool -tv "$job_uri" "$cups_tests/get-job-attributes.test" >"$work/job.txt" 2>&1 || true
+        case $(job_state) in
+        completed | aborted | canceled) return 0 ;;
+        esac
+        sleep 0.1
+    done
+    fail "$file: the job did not end within a minute"
+}
+
+job_state() {
+    sed -n 's/.*job-state (enum) = //p' "$work/job.txt" | tail -1
+}
+
+expect_completed() {
+    [[ $(job_state) == completed ]] || { cat "$work/job.txt" >&2; fail "$1: the job did not complete"; }
+}
+
+# stipple_reference FILE OUT [ARGS...]: what `stipple print` sends for FILE, into OUT.
+stipple_reference() {
+    local file=$1 out=$2
+    shift 2
+    export STIPPLE_HOME=$work/home STIPPLE_DISPLAY=headless
+    if [[ ! -d $STIPPLE_HOME/settings/printers/reference ]]; then
+        "$stipple" add-printer reference --model BJC-600 --transport File \
+            --address "$work/reference.bj" >/dev/null 2>&1 || fail "cannot add the reference printer"
+    fi
+    "$stipple" print reference "$file" "$@" >/dev/null 2>&1 || fail "stipple print $file"
+    cp "$work/reference.bj" "$out"
+}
+
+# expect_match WHAT REFERENCE PRINTED TOLERANCE: the printed pages are the reference's, moved
+# by the margins, to within TOLERANCE dots.
+expect_match() {
+    "$compare" match "$2" "$3" -$left_margin -$top_margin "$4" >"$work/match.txt" ||
+        { cat "$work/match.txt" >&2; fail "$1: the printed dots are not where stipple print puts them"; }
+}
+
+page_count() {
+    "$compare" info "$1" | sed -n 's/^pages //p'
+}
+
+# Documents made here: two letter pages of text and shapes as PostScript, and from it a PDF,
+# PWG raster at 360 and 300 dpi, Apple raster, a page-sized PNG and JPEG, and plain text.
+make_documents() {
+    cat >"$work/doc.ps" <<'PS'
+%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 28 scalefont setfont
+72 690 moveto (Stipple, page one) show
+newpath 72 100 moveto 540 100 lineto 540 320 lineto 72 320 lineto closepath 6 setlinewidth stroke
+newpath 306 480 90 0 360 arc fill
+showpage
+/Helvetica findfont 28 scalefont setfont
+100 600 moveto (Page two) show
+newpath 150 150 moveto 450 450 lineto 10 setlinewidth stroke
+showpage
+PS
+    local gs=(gs -q -dSAFER -dBATCH -dNOPAUSE)
+    "${gs[@]}" -sDEVICE=pdfwrite -sOutputFile="$work/doc.pdf" "$work/doc.ps"
+    "${gs[@]}" -sDEVICE=pwgraster -r360 -dcupsColorSpace=18 -dcupsBitsPerColor=8 \
+        -sOutputFile="$work/doc.pwg" "$work/doc.pdf" >/dev/null 2>&1
+    "${gs[@]}" -sDEVICE=pwgraster -r300 -dcupsColorSpace=18 -dcupsBitsPerColor=8 \
+        -sOutputFile="$work/doc300.pwg" "$work/doc.pdf" >/dev/null 2>&1
+    "${gs[@]}" -sDEVICE=urf -r360 -dcupsColorSpace=18 -dcupsBitsPerColor=8 \
+        -sOutputFile="$work/doc.urf" "$work/doc.pdf" >/dev/null 2>&1
+    "${gs[@]}" -sDEVICE=pnggray -r100 -dLastPage=1 -sOutputFile="$work/page.png" "$work/doc.pdf"
+    "${gs[@]}" -sDEVICE=jpeggray -r100 -dLastPage=1 -sOutputFile="$work/page.jpg" "$work/doc.pdf"
+    printf 'Stipple prints plain text\n\tin DejaVu Sans Mono, tabs every eight columns.\n\f%s\n' \
+        "A form feed starts the second page." >"$work/doc.txt"
+}
+
+case_printing() {
+    make_documents
+    start_app
+    add_printer desk
+    stipple_reference "$work/doc.pdf" "$work/ref-pdf.bj"
+    stipple_reference "$work/page.png" "$work/ref-png.bj"
+    stipple_reference "$work/page.jpg" "$work/ref-jpg.bj"
+    stipple_reference "$work/doc.txt" "$work/ref-txt.bj"
+
+    # Each format, with the tolerance its rasterizer needs against poppler's and the kit's:
+    # Stipple's own renderers agree to the dot, Ghostscript's raster and PAPPL's image
+    # scaling to a few dots.
+    local format file reference tolerance
+    while read -r format file reference tolerance; do
+        if [[ $format == image ]]; then
+            print_job desk "$work/$file" print-scaling=fill
+        else
+            print_job desk "$work/$file"
+        fi
+        expect_completed "$file"
+        expect_match "$file" "$work/$reference" "$work/desk.bj" "$tolerance"
+    done <<'CASES'
+pdf doc.pdf ref-pdf.bj 1
+text doc.txt ref-txt.bj 1
+raster doc.pwg ref-pdf.bj 3
+raster doc300.pwg ref-pdf.bj 4
+raster doc.urf ref-pdf.bj 3
+image page.png ref-png.bj 3
+image page.jpg ref-jpg.bj 5
+CASES
+
+    # The tolerance is tight enough that a page printed at the sheet's corner, or scaled,
+    # does not pass.
+    print_job desk "$work/doc.pwg"
+    if "$compare" match "$work/ref-pdf.bj" "$work/desk.bj" 0 0 3 >/dev/null; then
+        fail "a page moved by the margins passes the comparison"
+    fi
+
+    # Copies: raster and PDF copies are the driver's, image copies PAPPL's.
+    stipple_reference "$work/doc.pdf" "$work/ref-pdf-2.bj" --copies 2
+    print_job desk "$work/doc.pdf" copies=2
+    expect_completed "PDF, two copies"
+    expect_match "PDF, two copies" "$work/ref-pdf-2.bj" "$work/desk.bj" 1
+    print_job desk "$work/doc.pwg" copies=2
+    expect_completed "PWG raster, two copies"
+    expect_match "PWG raster, two copies" "$work/ref-pdf-2.bj" "$work/desk.bj" 3
+    print_job desk "$work/page.png" copies=3 print-scaling=fill
+    expect_completed "PNG, three copies"
+    [[ $(page_count "$work/desk.bj") == 3 ]] || fail "three copies of a PNG: $(page_count "$work/desk.bj") pages"
+
+    # Page ranges: the second page alone, as it prints in the whole document.
+    local format_file
+    for format_file in doc.pdf doc.pwg doc.txt; do
+        print_job desk "$work/$format_file"
+        "$compare" info "$work/desk.bj" | sed -n 's/^page 2: //p' >"$work/whole-page-2.txt"
+        print_job desk "$work/$format_file" page-ranges=2-2
+        expect_completed "$format_file, page-ranges 2-2"
+        [[ $(page_count "$work/desk.bj") == 1 ]] || fail "$format_file, page-ranges 2-2: not one page"
+        "$compare" info "$work/desk.bj" | sed -n 's/^page 1: //p' | diff - "$work/whole-page-2.txt" ||
+            fail "$format_file, page-ranges 2-2: not the second page"
+    done
+    stop_app
+}
+
+"case_$case_name"
+echo "printer application: $case_name passed"
