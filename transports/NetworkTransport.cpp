@@ -1,6 +1,5 @@
-// The "Network" transport: the address is "host:port", port 9100 when absent (an IPv6 host
-// goes in brackets when a port follows); the bytes go out as a raw TCP stream, and the job
-// ends when the printer has closed the connection (FdStream).
+// The "Network" transport: the address is a NetworkAddress; the bytes go out as a raw TCP stream,
+// and the job ends when the printer has closed the connection (FdStream).
 
 #include <algorithm>
 #include <cerrno>
@@ -11,45 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "NetworkAddress.h"
 #include "StallTimer.h"
 #include "TransportEntry.h"
 
 namespace
 {
 
-constexpr const char* kDefaultPort = "9100";
 constexpr std::chrono::milliseconds kConnectTimeout{10000};
-
-bool is_port(const std::string& text)
-{
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
-        return false;
-    int port = std::stoi(text);
-    return port >= 1 && port <= 65535;
-}
-
-bool split_address(const std::string& address, std::string* host, std::string* port)
-{
-    std::string rest;
-    if (address[0] == '[') {
-        size_t close = address.find(']');
-        if (close == address.npos)
-            return false;
-        *host = address.substr(1, close - 1);
-        rest = address.substr(close + 1);
-        if (!rest.empty() && rest[0] != ':')
-            return false;
-    } else if (address.find(':') != address.rfind(':')) {
-        *host = address; // a bare IPv6 address, which cannot carry a port
-    } else {
-        size_t colon = address.find(':');
-        *host = address.substr(0, colon);
-        if (colon != address.npos)
-            rest = address.substr(colon);
-    }
-    *port = rest.empty() ? kDefaultPort : rest.substr(1);
-    return !host->empty() && is_port(*port);
-}
 
 // 0 once connected, or the errno value of the failure (ETIMEDOUT when the peer does not
 // answer in time).
@@ -117,9 +85,8 @@ std::string resolver_text(int result)
 
 int open_connection(const TransportTarget& target, std::chrono::milliseconds stall_limit)
 {
-    std::string host;
-    std::string port;
-    if (!split_address(target.Address(), &host, &port)) {
+    NetworkAddress address;
+    if (!NetworkAddress::Parse(target.Address(), &address)) {
         target.Fail("not HOST or HOST:PORT with a port from 1 to 65535 (an IPv6 address with a "
                     "port goes in brackets)");
         return -1;
@@ -129,8 +96,9 @@ int open_connection(const TransportTarget& target, std::chrono::milliseconds sta
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* addresses = nullptr;
-    if (int result = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses); result != 0) {
-        target.Fail("cannot resolve the name \"" + host + "\": " + resolver_text(result));
+    if (int result = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &addresses);
+        result != 0) {
+        target.Fail("cannot resolve the name \"" + address.host + "\": " + resolver_text(result));
         return -1;
     }
     int fd = connect_to_any(addresses, target, stall_limit);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "PrinterDirectory.h"
+#include "transports/NetworkAddress.h"
 
 namespace
 {
@@ -58,50 +59,14 @@ bool check_device(const std::string& address, std::string* reason)
     return true;
 }
 
-bool is_host_character(char c)
-{
-    return isalnum(uint8_t(c)) || c == '.' || c == '-' || c == '_';
-}
-
 bool check_network(const std::string& address, std::string* reason)
 {
-    *reason = "a network address is HOST or HOST:PORT, such as printer.local:9100";
-    std::string host = address;
-    std::string port;
-    if (address[0] == '[') {
-        size_t close = address.find(']');
-        if (close == std::string::npos)
-            return false;
-        host = address.substr(1, close - 1);
-        if (host.empty() || !std::all_of(host.begin(), host.end(), [](char c) {
-                return isxdigit(uint8_t(c)) || c == ':' || c == '.';
-            }))
-            return false;
-        if (close + 1 < address.size()) {
-            if (address[close + 1] != ':')
-                return false;
-            port = address.substr(close + 2);
-        }
-    } else {
-        size_t colon = address.rfind(':');
-        if (colon != std::string::npos) {
-            host = address.substr(0, colon);
-            port = address.substr(colon + 1);
-        }
-        if (host.empty() || !std::all_of(host.begin(), host.end(), is_host_character))
-            return false;
-    }
-    if (address.back() == ':')
-        return false;
-    if (!port.empty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isdigit))
-            return false;
-        long number = strtol(port.c_str(), nullptr, 10);
-        if (number < 1 || number > 65535)
-            return false;
-    }
-    reason->clear();
-    return true;
+    NetworkAddress parsed;
+    if (NetworkAddress::Parse(address, &parsed))
+        return true;
+    *reason = "a network address is HOST or HOST:PORT, such as printer.local:9100 (an IPv6 "
+              "address with a port goes in brackets)";
+    return false;
 }
 
 } // namespace

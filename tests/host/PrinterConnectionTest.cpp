@@ -19,6 +19,8 @@ TEST(PrinterConnection, ChecksAddressesAndFillsInDefaults)
         {"Network", "10.0.0.5:9100", "10.0.0.5:9100"},
         {"Network", "[::1]:9100", "[::1]:9100"},
         {"Network", "[fe80::1]", "[fe80::1]"},
+        {"Network", "fe80::1", "fe80::1"}, // bare, as the transport takes it
+        {"Network", "[printer.local]:9100", nullptr},
         {"Network", "", nullptr},
         {"Network", "host:", nullptr},
         {"Network", ":9100", nullptr},
