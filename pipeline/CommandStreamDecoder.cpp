@@ -52,7 +52,10 @@ std::vector<uint8> DecodedPage::Row(int32 y) const
     return row;
 }
 
-CommandStreamDecoder::CommandStreamDecoder(std::span<const uint8> stream) : fStream(stream) {}
+CommandStreamDecoder::CommandStreamDecoder(std::span<const uint8> stream, StreamReceiver* receiver)
+    : fStream(stream), fReceiver(receiver)
+{
+}
 
 status_t CommandStreamDecoder::Decode()
 {
@@ -62,8 +65,7 @@ status_t CommandStreamDecoder::Decode()
     }
     if (fPageOpen) {
         return Fail(fStream.size(), "the stream ends inside page " +
-                                        std::to_string(fPages.size() + 1) +
-                                        ", before its form feed");
+                                        std::to_string(fPageCount + 1) + ", before its form feed");
     }
     return B_OK;
 }
@@ -74,12 +76,13 @@ status_t CommandStreamDecoder::DecodeCommand()
     uint8 byte = fStream[fPosition];
     if (byte == kCarriageReturn || byte == kFormFeed) {
         fPosition++;
-        fCommands.push_back({offset, byte == kCarriageReturn ? "CR" : "FF", 0, ""});
         if (byte == kCarriageReturn) {
             fPageOpen = true;
+            fReceiver->ReceiveCommand({offset, "CR", 0, ""});
         } else {
+            fReceiver->ReceiveCommand(
+                {offset, "FF", 0, "end of page " + std::to_string(fPageCount + 1)});
             FinishPage();
-            fCommands.back().detail = "end of page " + std::to_string(fPages.size());
         }
         return B_OK;
     }
@@ -93,7 +96,7 @@ status_t CommandStreamDecoder::DecodeCommand()
     uint8 kind = fStream[fPosition + 1];
     if (kind == '@') {
         fPosition += 2;
-        fCommands.push_back({offset, "ESC @", 0, "reset"});
+        fReceiver->ReceiveCommand({offset, "ESC @", 0, "reset"});
         return B_OK;
     }
     if (kind == '(')
@@ -129,7 +132,7 @@ status_t CommandStreamDecoder::DecodePacket(const char* prefix)
         detail = "unknown, skipped";
     if (status != B_OK)
         return Fail(offset, name + ": " + detail);
-    fCommands.push_back({offset, name, length, detail});
+    fReceiver->ReceiveCommand({offset, name, length, detail});
     fPosition = offset + 5 + length;
     return B_OK;
 }
@@ -161,11 +164,7 @@ status_t CommandStreamDecoder::DecodeParameters(char letter, std::span<const uin
         }
         uint16 rows = big_endian16(data, 0);
         *detail = "advance " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
-        if (Advance(rows) != B_OK) {
-            *detail = "the page grows too long";
-            return B_BAD_DATA;
-        }
-        return B_OK;
+        return Advance(rows, detail);
     }
     case 'b':
         if (data.size() == 1 && data[0] == 1)
@@ -189,8 +188,9 @@ status_t CommandStreamDecoder::DecodeRasterLine(std::span<const uint8> data, std
         *detail = "a raster line needs its plane byte";
         return B_BAD_DATA;
     }
+    // Unpacked with room to spare, so that a line too wide is told from damaged data.
     std::vector<uint8> bits;
-    if (PackBits::Decompress(data.subspan(1), kMaxLineBytes, &bits) != B_OK) {
+    if (PackBits::Decompress(data.subspan(1), kMaxLineBytes * 16, &bits) != B_OK) {
         *detail = "damaged PackBits data";
         return B_BAD_DATA;
     }
@@ -201,11 +201,15 @@ status_t CommandStreamDecoder::DecodeRasterLine(std::span<const uint8> data, std
         *detail += ", not the black plane: ignored";
         return B_OK;
     }
-    if (fRow >= kMaxPageRows) {
-        *detail = "the page grows too long";
+    if (bits.size() > kMaxLineBytes) {
+        *detail = "a line of " + std::to_string(bits.size() * 8) +
+                  " dots is wider than any page the driver prints (" +
+                  std::to_string(kMaxLineBytes * 8) + " dots)";
         return B_BAD_DATA;
     }
     fPage.width = std::max(fPage.width, int32(bits.size() * 8));
+    if (!PageFits(fRow + 1, detail))
+        return B_BAD_DATA;
     if (!fPage.lines.empty() && fPage.lines.back().row == fRow) {
         // A second line on the same row prints over the first.
         std::vector<uint8>& line = fPage.lines.back().bits;
@@ -215,22 +219,36 @@ status_t CommandStreamDecoder::DecodeRasterLine(std::span<const uint8> data, std
             line[i] |= bits[i];
         return B_OK;
     }
-    fPageBytes += bits.size();
-    if (fPageBytes > kMaxPageBytes) {
-        *detail = "the page holds too much raster data";
-        return B_BAD_DATA;
-    }
     fPage.lines.push_back({fRow, std::move(bits)});
     return B_OK;
 }
 
-status_t CommandStreamDecoder::Advance(uint16 rows)
+status_t CommandStreamDecoder::Advance(uint16 rows, std::string* detail)
 {
     fPageOpen = true;
-    if (int64(fRow) + rows > kMaxPageRows)
+    if (!PageFits(int32(std::min(int64(fRow) + rows, int64(kMaxPageRows) + 1)), detail))
         return B_BAD_DATA;
     fRow += rows;
     return B_OK;
+}
+
+bool CommandStreamDecoder::PageFits(int32 rows, std::string* detail) const
+{
+    // The driver pads a line to whole bytes: up to seven dots of a line are not the page's.
+    int64 dots = int64(std::max(fPage.width - 7, 0)) * rows;
+    if (rows > kMaxPageRows) {
+        *detail = "page " + std::to_string(fPageCount + 1) +
+                  " grows longer than any page the driver prints (" + std::to_string(kMaxPageRows) +
+                  " rows)";
+        return false;
+    }
+    if (dots > kMaxPageDots) {
+        *detail = "page " + std::to_string(fPageCount + 1) +
+                  " grows larger than any page the driver prints (" + std::to_string(kMaxPageDots) +
+                  " dots)";
+        return false;
+    }
+    return true;
 }
 
 void CommandStreamDecoder::FinishPage()
@@ -240,10 +258,9 @@ void CommandStreamDecoder::FinishPage()
         fPage.height = std::max(fPage.height, fPage.lines.back().row + 1);
     fPage.xres = fXres;
     fPage.yres = fYres;
-    fPages.push_back(std::move(fPage));
+    fReceiver->ReceivePage(fPage, ++fPageCount);
     fPage = DecodedPage();
     fPageOpen = false;
-    fPageBytes = 0;
     fRow = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <Bitmap.h>
 #include <SupportDefs.h>
 
 // One command of a Canon BJ stream, where it starts and what it says.
@@ -34,25 +35,38 @@ struct DecodedPage {
     std::vector<uint8> Row(int32 y) const;
 };
 
+// Takes what the decoder reads as it reads it: every command, and every page once its form
+// feed has come. A page is the decoder's again when ReceivePage returns, so a stream's pages
+// are never all in memory at once.
+class StreamReceiver
+{
+public:
+    virtual ~StreamReceiver() = default;
+    virtual void ReceiveCommand(const StreamCommand& command) = 0;
+    // number counts the pages from 1.
+    virtual void ReceivePage(const DecodedPage& page, int32 number) = 0;
+};
+
 // Reads a Canon BJ command stream back into its commands and pages. The reader is strict:
 // a command cut short or a byte that starts no command ends the reading, and the pages
-// finished before that point are kept.
+// finished before that point have been received.
 class CommandStreamDecoder
 {
 public:
-    // Limits that keep a damaged stream from asking for unbounded memory.
-    static constexpr size_t kMaxLineBytes = 65536;
-    static constexpr int32 kMaxPageRows = 1 << 20;
-    static constexpr size_t kMaxPageBytes = size_t(1) << 28;
+    // No page is larger than the largest page bitmap the driver prints from: a stream that
+    // asks for more is refused rather than decoded.
+    static constexpr int32 kMaxPageRows = BBitmap::kMaxDimension;
+    static constexpr size_t kMaxLineBytes = (size_t(BBitmap::kMaxDimension) + 7) / 8;
+    static constexpr int64 kMaxPageDots = BBitmap::kMaxPixels;
 
-    explicit CommandStreamDecoder(std::span<const uint8> stream);
+    CommandStreamDecoder(std::span<const uint8> stream, StreamReceiver* receiver);
 
     // B_OK when the whole stream was read; B_BAD_DATA when it breaks off, with the offset
     // and the reason in ErrorOffset and ErrorText.
     status_t Decode();
 
-    const std::vector<StreamCommand>& Commands() const { return fCommands; }
-    const std::vector<DecodedPage>& Pages() const { return fPages; }
+    // The pages received so far.
+    int32 PageCount() const { return fPageCount; }
     size_t ErrorOffset() const { return fErrorOffset; }
     const std::string& ErrorText() const { return fErrorText; }
 
@@ -61,17 +75,18 @@ private:
     status_t DecodePacket(const char* prefix);
     status_t DecodeParameters(char letter, std::span<const uint8> data, std::string* detail);
     status_t DecodeRasterLine(std::span<const uint8> data, std::string* detail);
-    status_t Advance(uint16 rows);
+    status_t Advance(uint16 rows, std::string* detail);
+    // Whether the page, rows high so far, stays within the largest page.
+    bool PageFits(int32 rows, std::string* detail) const;
     void FinishPage();
     status_t Fail(size_t offset, std::string text);
 
     std::span<const uint8> fStream;
+    StreamReceiver* fReceiver;
     size_t fPosition = 0;
-    std::vector<StreamCommand> fCommands;
-    std::vector<DecodedPage> fPages;
+    int32 fPageCount = 0;
     DecodedPage fPage;
     bool fPageOpen = false;
-    size_t fPageBytes = 0;
     int32 fRow = 0;
     int32 fXres = 0;
     int32 fYres = 0;

@@ -1,7 +1,9 @@
 #include "DecodeCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/documents/InputFile.h"
 #include "host/images/PagePattern.h"
@@ -11,15 +13,6 @@
 
 namespace
 {
-
-void print_listing(const CommandStreamDecoder& decoder)
-{
-    printf("%8s  %-8s %6s  %s\n", "offset", "command", "length", "parameters");
-    for (const StreamCommand& command : decoder.Commands()) {
-        printf("%8zu  %-8s %6zu  %s\n", command.offset, command.name.c_str(), command.length,
-               command.detail.c_str());
-    }
-}
 
 status_t write_page(const DecodedPage& page, const std::string& path)
 {
@@ -35,6 +28,97 @@ status_t write_page(const DecodedPage& page, const std::string& path)
     return writer.Finish();
 }
 
+// What is told of a page: its size, resolution and lines, and where it was written.
+std::string describe(const DecodedPage& page, int32 number)
+{
+    std::string line = "page " + std::to_string(number) + ": " + std::to_string(page.width) +
+                       " x " + std::to_string(page.height) + " dots";
+    if (page.xres > 0)
+        line += " at " + std::to_string(page.xres) + " x " + std::to_string(page.yres) + " dpi";
+    return line + ", " + std::to_string(page.lines.size()) + " raster lines";
+}
+
+// Lists the commands, or tells of the pages, as the decoder reads them, and writes each page
+// before the next is decoded. How many pages there are is known only at the end, so the
+// first page is written under the name of a single page, renamed as the first of several
+// when a second one comes, and told of once that is known.
+class DecodeOutput : public StreamReceiver
+{
+public:
+    DecodeOutput(bool list, const std::string& outputPattern)
+        : fList(list), fWritePages(!outputPattern.empty()), fPattern(outputPattern)
+    {
+        if (fList)
+            printf("%8s  %-8s %6s  %s\n", "offset", "command", "length", "parameters");
+    }
+
+    void ReceiveCommand(const StreamCommand& command) override
+    {
+        if (fList) {
+            printf("%8zu  %-8s %6zu  %s\n", command.offset, command.name.c_str(), command.length,
+                   command.detail.c_str());
+        }
+    }
+
+    void ReceivePage(const DecodedPage& page, int32 number) override
+    {
+        if (number == 2)
+            TellOfTheFirstPage(fPattern.PathFor(1, 2));
+        std::string path = fPattern.PathFor(number, number == 1 ? 1 : number);
+        bool written = fWritePages && Write(page, path);
+        if (number == 1) {
+            fFirstPage = describe(page, 1);
+            fFirstPageWritten = written;
+        } else {
+            Tell(describe(page, number) + (written ? ", written to " + path : ""));
+        }
+    }
+
+    void Finish(int32 pages)
+    {
+        if (pages == 1)
+            TellOfTheFirstPage(fPattern.PathFor(1, 1));
+    }
+
+    bool Failed() const { return fFailed; }
+
+private:
+    bool Write(const DecodedPage& page, const std::string& path)
+    {
+        if (status_t status = write_page(page, path); status != B_OK) {
+            report_error("%s: %s", path.c_str(), strstatus(status));
+            fFailed = true;
+            return false;
+        }
+        return true;
+    }
+
+    // The first page under its final name, path.
+    void TellOfTheFirstPage(const std::string& path)
+    {
+        std::string single = fPattern.PathFor(1, 1);
+        if (fFirstPageWritten && path != single && rename(single.c_str(), path.c_str()) != 0) {
+            report_error("%s: %s", path.c_str(), strerror(errno));
+            fFailed = true;
+            fFirstPageWritten = false;
+        }
+        Tell(fFirstPage + (fFirstPageWritten ? ", written to " + path : ""));
+    }
+
+    void Tell(const std::string& line) const
+    {
+        if (!fList)
+            printf("%s\n", line.c_str());
+    }
+
+    bool fList;
+    bool fWritePages;
+    PagePattern fPattern;
+    bool fFailed = false;
+    std::string fFirstPage;
+    bool fFirstPageWritten = false;
+};
+
 } // namespace
 
 int DecodeCommand::Run() const
@@ -44,40 +128,18 @@ int DecodeCommand::Run() const
         report_error("%s: %s", file.DisplayName().c_str(), file.ErrorText().c_str());
         return 1;
     }
-    CommandStreamDecoder decoder(file.Bytes());
+    DecodeOutput output(list, outputPattern);
+    CommandStreamDecoder decoder(file.Bytes(), &output);
     status_t status = decoder.Decode();
-    if (list)
-        print_listing(decoder);
-
-    const auto& pages = decoder.Pages();
-    PagePattern pattern(outputPattern);
-    int exitCode = 0;
-    for (size_t i = 0; i < pages.size(); i++) {
-        const DecodedPage& page = pages[i];
-        std::string line = "page " + std::to_string(i + 1) + ": " + std::to_string(page.width) +
-                           " x " + std::to_string(page.height) + " dots";
-        if (page.xres > 0)
-            line += " at " + std::to_string(page.xres) + " x " + std::to_string(page.yres) + " dpi";
-        line += ", " + std::to_string(page.lines.size()) + " raster lines";
-        if (!outputPattern.empty()) {
-            std::string path = pattern.PathFor(int32(i + 1), int32(pages.size()));
-            if (status_t written = write_page(page, path); written != B_OK) {
-                report_error("%s: %s", path.c_str(), strstatus(written));
-                exitCode = 1;
-                continue;
-            }
-            line += ", written to " + path;
-        }
-        if (!list)
-            printf("%s\n", line.c_str());
-    }
-    if (pages.empty() && status == B_OK && !list)
+    int32 pages = decoder.PageCount();
+    output.Finish(pages);
+    if (pages == 0 && status == B_OK && !list)
         printf("no pages\n");
     if (status != B_OK) {
-        report_error("%s: broken at offset %zu: %s (%zu %s decoded before it)",
+        report_error("%s: broken at offset %zu: %s (%d %s decoded before it)",
                      file.DisplayName().c_str(), decoder.ErrorOffset(), decoder.ErrorText().c_str(),
-                     pages.size(), pages.size() == 1 ? "page" : "pages");
+                     int(pages), pages == 1 ? "page" : "pages");
         return 1;
     }
-    return exitCode;
+    return output.Failed() ? 1 : 0;
 }

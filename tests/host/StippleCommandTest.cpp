@@ -694,6 +694,34 @@ TEST_F(StippleCommandTest, CopiesAndStandardInput)
     EXPECT_EQ(count_lines(decoded.out), 2u) << decoded.out;
 }
 
+// Pages are written as they are decoded: the first under the name of a single page until a
+// second one comes. A page larger than the driver prints is refused before it is written.
+TEST_F(StippleCommandTest, DecodeWritesEachPageAsItComes)
+{
+    const std::string page(
+        "\x1b(b\x01\x00\x01\r\x1b(A\x03\x00K\x00\x80\r\x1b(e\x02\x00\x00\x01\x0c", 24);
+    write_file(File("two.bj"), page + page);
+    Result two = Run({"decode", "two.bj", "-o", "two.png"});
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(two.out, "page 1: 8 x 1 dots, 1 raster lines, written to two-1.png\n"
+                       "page 2: 8 x 1 dots, 1 raster lines, written to two-2.png\n");
+    EXPECT_FALSE(fs::exists(File("two.png")));
+    EXPECT_EQ(read_dots(File("two-2.png")).Count(), 1u);
+
+    // One line of 65,024 bytes, packed into 508 repeats of 128.
+    std::string wide("\x1b(b\x01\x00\x01\r\x1b(A\xf9\x03K", 13);
+    for (int i = 0; i < 508; i++)
+        wide += "\x81\xff";
+    write_file(File("wide.bj"), page + wide + "\r\x0c");
+    Result refused = Run({"decode", "wide.bj", "-o", "wide.png"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "stipple: wide.bj: broken at offset 31: ESC ( A: a line of 520192 dots "
+                           "is wider than any page the driver prints (32768 dots) (1 page "
+                           "decoded before it)\n");
+    EXPECT_TRUE(fs::exists(File("wide.png")));
+    EXPECT_FALSE(fs::exists(File("wide-2.png")));
+}
+
 TEST_F(StippleCommandTest, DecodeKeepsThePagesBeforeABreak)
 {
     // One page with a dot at its top left, then a raster line cut short.

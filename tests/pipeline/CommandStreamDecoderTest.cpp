@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "pipeline/CollectedStream.h"
 #include "pipeline/CommandStreamDecoder.h"
 
 namespace
@@ -62,11 +64,12 @@ std::string dots(const DecodedPage& page)
 TEST(CommandStreamDecoder, RebuildsPagesFromLinesAndAdvances)
 {
     Bytes stream = two_page_stream();
-    CommandStreamDecoder decoder(stream);
+    CollectedStream received;
+    CommandStreamDecoder decoder(stream, &received);
     ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
 
-    ASSERT_EQ(decoder.Pages().size(), 2u);
-    const DecodedPage& first = decoder.Pages()[0];
+    ASSERT_EQ(received.pages.size(), 2u);
+    const DecodedPage& first = received.pages[0];
     EXPECT_EQ(first.xres, 360);
     EXPECT_EQ(first.yres, 360);
     EXPECT_EQ(first.width, 24);
@@ -77,7 +80,7 @@ TEST(CommandStreamDecoder, RebuildsPagesFromLinesAndAdvances)
                            "########################\n"
                            "........................\n"
                            "........................\n");
-    const DecodedPage& second = decoder.Pages()[1];
+    const DecodedPage& second = received.pages[1];
     EXPECT_EQ(second.height, 9);
     EXPECT_TRUE(second.lines.empty());
 }
@@ -85,11 +88,12 @@ TEST(CommandStreamDecoder, RebuildsPagesFromLinesAndAdvances)
 TEST(CommandStreamDecoder, ListsEveryCommandWithItsParameters)
 {
     Bytes stream = two_page_stream();
-    CommandStreamDecoder decoder(stream);
+    CollectedStream received;
+    CommandStreamDecoder decoder(stream, &received);
     ASSERT_EQ(decoder.Decode(), B_OK);
 
     std::vector<std::string> listing;
-    for (const StreamCommand& command : decoder.Commands())
+    for (const StreamCommand& command : received.commands)
         listing.push_back(std::to_string(command.offset) + " " + command.name + " " +
                           std::to_string(command.length) + " " + command.detail);
     std::vector<std::string> expected = {
@@ -122,11 +126,12 @@ TEST(CommandStreamDecoder, ListsEveryCommandWithItsParameters)
 TEST(CommandStreamDecoder, TwoResolutionsComeVerticalFirst)
 {
     Bytes stream = packet('d', {0x00, 0xB4, 0x01, 0x68}) + kPageStart + Bytes{0x0C};
-    CommandStreamDecoder decoder(stream);
+    CollectedStream received;
+    CommandStreamDecoder decoder(stream, &received);
     ASSERT_EQ(decoder.Decode(), B_OK);
-    EXPECT_EQ(decoder.Commands()[0].detail, "resolution 360 x 180 dpi");
-    EXPECT_EQ(decoder.Pages()[0].xres, 360);
-    EXPECT_EQ(decoder.Pages()[0].yres, 180);
+    EXPECT_EQ(received.commands[0].detail, "resolution 360 x 180 dpi");
+    EXPECT_EQ(received.pages[0].xres, 360);
+    EXPECT_EQ(received.pages[0].yres, 180);
 }
 
 TEST(CommandStreamDecoder, SkipsUnknownCommandsByTheirLength)
@@ -134,13 +139,14 @@ TEST(CommandStreamDecoder, SkipsUnknownCommandsByTheirLength)
     // The unknown command's data holds bytes that would be commands of their own.
     Bytes stream = kPageStart + packet('z', {0x0C, 0x1B, 0x40, 0x0D}) + raster({0x00, 0x80}) +
                    advance(1) + Bytes{0x0C};
-    CommandStreamDecoder decoder(stream);
+    CollectedStream received;
+    CommandStreamDecoder decoder(stream, &received);
     ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
-    EXPECT_EQ(decoder.Commands()[2].name, "ESC ( z");
-    EXPECT_EQ(decoder.Commands()[2].length, 4u);
-    EXPECT_EQ(decoder.Commands()[2].detail, "unknown, skipped");
-    ASSERT_EQ(decoder.Pages().size(), 1u);
-    EXPECT_EQ(dots(decoder.Pages()[0]), "#.......\n");
+    EXPECT_EQ(received.commands[2].name, "ESC ( z");
+    EXPECT_EQ(received.commands[2].length, 4u);
+    EXPECT_EQ(received.commands[2].detail, "unknown, skipped");
+    ASSERT_EQ(received.pages.size(), 1u);
+    EXPECT_EQ(dots(received.pages[0]), "#.......\n");
 }
 
 TEST(CommandStreamDecoder, ReportsWhereABrokenStreamBreaksAndKeepsEarlierPages)
@@ -181,32 +187,63 @@ TEST(CommandStreamDecoder, ReportsWhereABrokenStreamBreaksAndKeepsEarlierPages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CommandStreamDecoder decoder(c.stream);
+        CollectedStream received;
+        CommandStreamDecoder decoder(c.stream, &received);
         EXPECT_EQ(decoder.Decode(), B_BAD_DATA);
         EXPECT_EQ(decoder.ErrorOffset(), c.offset);
         EXPECT_EQ(decoder.ErrorText(), c.text);
-        ASSERT_EQ(decoder.Pages().size(), 1u);
-        EXPECT_EQ(dots(decoder.Pages()[0]), "#.......\n");
+        ASSERT_EQ(received.pages.size(), 1u);
+        EXPECT_EQ(dots(received.pages[0]), "#.......\n");
     }
 }
 
-TEST(CommandStreamDecoder, RefusesPagesBeyondItsLimits)
+// A page may be as large as the largest page bitmap the driver prints from, and no larger.
+TEST(CommandStreamDecoder, RefusesPagesLargerThanTheDriverPrints)
 {
-    Bytes tooLong = kPageStart;
-    for (int32 rows = 0; rows <= CommandStreamDecoder::kMaxPageRows; rows += 65535)
-        tooLong = tooLong + advance(65535);
-    CommandStreamDecoder longDecoder(tooLong);
-    EXPECT_EQ(longDecoder.Decode(), B_BAD_DATA);
-    EXPECT_EQ(longDecoder.ErrorText(), "ESC ( e: the page grows too long");
-
-    // Repeat packets of 128 bytes each, more than one line may hold.
-    Bytes packed;
-    for (size_t i = 0; i <= CommandStreamDecoder::kMaxLineBytes / 128; i++)
-        packed = packed + Bytes{0x81, 0xFF};
-    Bytes tooWide = kPageStart + raster(packed);
-    CommandStreamDecoder wideDecoder(tooWide);
-    EXPECT_EQ(wideDecoder.Decode(), B_BAD_DATA);
-    EXPECT_EQ(wideDecoder.ErrorText(), "ESC ( A: damaged PackBits data");
+    // A line of the widest page: 4096 bytes, as 32 repeat packets of 128.
+    Bytes widest;
+    for (int i = 0; i < 32; i++)
+        widest = widest + Bytes{0x81, 0xFF};
+    const Bytes wider = widest + Bytes{0x00, 0xFF};
+    auto advances = [](int32 rows) {
+        Bytes bytes;
+        for (; rows > 0; rows -= std::min(rows, int32(65535)))
+            bytes = bytes + advance(uint16(std::min(rows, int32(65535))));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        Bytes page;
+        const char* text; // null when the page fits
+    };
+    const Case cases[] = {
+        {"the longest page", advances(CommandStreamDecoder::kMaxPageRows), nullptr},
+        {"one row longer", advances(CommandStreamDecoder::kMaxPageRows + 1),
+         "ESC ( e: page 1 grows longer than any page the driver prints (32767 rows)"},
+        {"a line on the row past the longest page",
+         advances(CommandStreamDecoder::kMaxPageRows) + raster({0x00, 0x80}),
+         "ESC ( A: page 1 grows longer than any page the driver prints (32767 rows)"},
+        {"the widest line over the most rows it may have", raster(widest) + advances(8193),
+         nullptr},
+        {"the widest line over more rows", raster(widest) + advances(8194),
+         "ESC ( e: page 1 grows larger than any page the driver prints (268435456 dots)"},
+        {"a line one byte wider", raster(wider),
+         "ESC ( A: a line of 32776 dots is wider than any page the driver prints (32768 dots)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollectedStream received;
+        const Bytes stream = kPageStart + c.page + Bytes{0x0C};
+        CommandStreamDecoder decoder(stream, &received);
+        if (c.text == nullptr) {
+            EXPECT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+            EXPECT_EQ(received.pages.size(), 1u);
+        } else {
+            EXPECT_EQ(decoder.Decode(), B_BAD_DATA);
+            EXPECT_EQ(decoder.ErrorText(), c.text);
+            EXPECT_TRUE(received.pages.empty());
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "RecordingStream.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/CollectedStream.h"
 #include "pipeline/CommandStreamDecoder.h"
 #include "pipeline/PageEncoder.h"
 
@@ -166,10 +167,11 @@ TEST(PageEncoder, PackedRowsAreTheDotsOfTheStream)
     BJCCommandWriter writer(&stream);
     encoder.WritePage(writer);
     const Bytes bytes = stream.AllBytes();
-    CommandStreamDecoder decoder(bytes);
+    CollectedStream received;
+    CommandStreamDecoder decoder(bytes, &received);
     ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
-    ASSERT_EQ(decoder.Pages().size(), 1u);
-    const DecodedPage& printed = decoder.Pages()[0];
+    ASSERT_EQ(received.pages.size(), 1u);
+    const DecodedPage& printed = received.pages[0];
 
     int32 rows = 0;
     EXPECT_EQ(encoder.ForEachPackedRow([&](int32 y, const unsigned char* packed) {

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
+#include "pipeline/CollectedStream.h"
 #include "pipeline/CommandStreamDecoder.h"
 
 namespace
@@ -94,7 +96,8 @@ bool Decode(const char* path, std::vector<DecodedPage>* pages)
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8> bytes((std::istreambuf_iterator<char>(file)),
                              std::istreambuf_iterator<char>());
-    CommandStreamDecoder decoder(bytes);
+    CollectedStream stream;
+    CommandStreamDecoder decoder(bytes, &stream);
     if (!file.good() && !file.eof()) {
         fprintf(stderr, "bj_compare: cannot read %s\n", path);
         return false;
@@ -104,7 +107,7 @@ bool Decode(const char* path, std::vector<DecodedPage>* pages)
                 decoder.ErrorOffset());
         return false;
     }
-    *pages = decoder.Pages();
+    *pages = std::move(stream.pages);
     return true;
 }
 
