@@ -16,6 +16,7 @@
 #include <Rect.h>
 #include <SpoolFormat.h>
 
+#include "DefaultSettings.h"
 #include "PrinterAttribute.h"
 #include "windows/ErrorAlert.h"
 #include "windows/JobSetupWindow.h"
@@ -113,38 +114,6 @@ BDataIO* init_transport(Printer::InitTransportFunction init, const char* printer
     return init(message.get());
 }
 
-void set_default(BMessage* settings, const char* name, int64 value)
-{
-    if (settings->HasInt64(name, 0))
-        settings->ReplaceInt64(name, 0, value);
-    else
-        settings->AddInt64(name, value);
-}
-
-void set_default(BMessage* settings, const char* name, int32 value)
-{
-    if (settings->HasInt32(name, 0))
-        settings->ReplaceInt32(name, 0, value);
-    else
-        settings->AddInt32(name, value);
-}
-
-void set_default(BMessage* settings, const char* name, BRect value)
-{
-    if (settings->HasRect(name, 0))
-        settings->ReplaceRect(name, 0, value);
-    else
-        settings->AddRect(name, value);
-}
-
-void set_default(BMessage* settings, const char* name, float value)
-{
-    if (settings->HasFloat(name, 0))
-        settings->ReplaceFloat(name, 0, value);
-    else
-        settings->AddFloat(name, value);
-}
-
 } // namespace
 
 Printer::Printer() = default;
@@ -179,20 +148,13 @@ status_t Printer::PrinterSetup(char* printer_name)
 
 status_t Printer::PageSetup(BMessage* settings)
 {
-    set_default(settings, "xres", int64(360));
-    set_default(settings, "yres", int64(360));
-    set_default(settings, "orientation", int32(1));
-    set_default(settings, "paper_rect", BRect(0, 0, 612, 792));
-    set_default(settings, "printable_rect", BRect(0, 0, 612, 792));
-    set_default(settings, "scaling", 72.0f);
+    set_default_page_settings(settings);
     return (new PageSetupWindow(settings))->Go();
 }
 
 status_t Printer::JobSetup(BMessage* settings)
 {
-    set_default(settings, "copies", int32(1));
-    set_default(settings, "first_page", int32(1));
-    set_default(settings, "last_page", int32(65535));
+    set_default_job_settings(settings);
     return (new JobSetupWindow(settings))->Go();
 }
 

@@ -22,6 +22,7 @@
 #include "pipeline/PageEncoder.h"
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
+#include "printer/DefaultSettings.h"
 #include "windows/BitmapWindow.h"
 
 namespace
@@ -33,8 +34,8 @@ status_t write_raster(const BBitmap& bitmap, const std::string& path)
     PixelBuffer page = pixels_of(bitmap);
     int32 width = page.width + 1;
     int32 height = page.height + 1;
-    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, JobSettings::kDotsPerInch,
-                     JobSettings::kDotsPerInch);
+    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, kDefaultDotsPerInch,
+                     kDefaultDotsPerInch);
     std::vector<uint8> row(size_t(width) * 3);
     for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
         const uint8* pixel = page.Row(y);
@@ -56,8 +57,7 @@ status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const std
     const int32 columns = page.ProcessedColumns();
     const int32 rows = page.ProcessedRows();
     PngWriter writer(path, std::max(columns, int32(1)), std::max(rows, int32(1)),
-                     PngWriter::Kind::Bilevel, JobSettings::kDotsPerInch,
-                     JobSettings::kDotsPerInch);
+                     PngWriter::Kind::Bilevel, kDefaultDotsPerInch, kDefaultDotsPerInch);
     if (columns == 0 || rows == 0) {
         const std::vector<uint8> blank((size_t(std::max(columns, int32(1))) + 7) / 8, 0);
         for (int32 y = 0; y < std::max(rows, int32(1)); y++)
@@ -143,7 +143,7 @@ int PreviewCommand::Run() const
             return 1;
         }
         if (status_t status = PageRasterizer::Rasterize(
-                record, PageRasterizer::ScaleFor(JobSettings::kDotsPerInch), &bitmap);
+                record, PageRasterizer::ScaleFor(kDefaultDotsPerInch), &bitmap);
             status != B_OK) {
             report_error("page %d cannot be drawn: %s", int(page), strstatus(status));
             return 1;

@@ -10,11 +10,12 @@
 #include <View.h>
 
 #include "host/terminal/StandardErrorRedirect.h"
+#include "printer/DefaultSettings.h"
 
 namespace
 {
 
-constexpr double kScale = PdfDocument::kDotsPerInch / 72;
+constexpr double kScale = kDefaultDotsPerInch / 72.0;
 
 // Whether a page of that many points can be rendered, and printed, in one bitmap.
 bool fits_a_page_bitmap(double width, double height)
@@ -66,7 +67,7 @@ status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Docu
             char size[64];
             snprintf(size, sizeof(size), "%.1f x %.1f inches", width / 72, height / 72);
             *error = "page " + std::to_string(i + 1) + " of the PDF, " + size +
-                     ", is too large to print at " + std::to_string(int(kDotsPerInch)) + " dpi";
+                     ", is too large to print at " + std::to_string(kDefaultDotsPerInch) + " dpi";
             return B_BAD_DATA;
         }
         pdf->fPageRects.push_back(BRect(0, 0, float(width), float(height)));

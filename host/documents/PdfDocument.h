@@ -14,8 +14,6 @@ typedef struct _PopplerDocument PopplerDocument;
 class PdfDocument : public Document
 {
 public:
-    static constexpr double kDotsPerInch = 360;
-
     static status_t Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
                          std::string* error);
     ~PdfDocument() override;

@@ -4,27 +4,26 @@
 
 #include <Rect.h>
 
+#include "printer/DefaultSettings.h"
+
 namespace
 {
 
-struct Key {
-    const char* name;
-    type_code type;
-    const char* typeName;
-};
-
-// The keys page setup and job setup write, with their types.
-constexpr Key kKeys[] = {
-    {"xres", B_INT64_TYPE, "int64"},
-    {"yres", B_INT64_TYPE, "int64"},
-    {"orientation", B_INT32_TYPE, "int32"},
-    {"paper_rect", B_RECT_TYPE, "rectangle"},
-    {"printable_rect", B_RECT_TYPE, "rectangle"},
-    {"scaling", B_FLOAT_TYPE, "float"},
-    {"copies", B_INT32_TYPE, "int32"},
-    {"first_page", B_INT32_TYPE, "int32"},
-    {"last_page", B_INT32_TYPE, "int32"},
-};
+const char* type_name(type_code type)
+{
+    switch (type) {
+    case B_INT64_TYPE:
+        return "int64";
+    case B_INT32_TYPE:
+        return "int32";
+    case B_RECT_TYPE:
+        return "rectangle";
+    case B_FLOAT_TYPE:
+        return "float";
+    default:
+        return "another type";
+    }
+}
 
 bool is_sane_rect(const BRect& rect)
 {
@@ -33,15 +32,15 @@ bool is_sane_rect(const BRect& rect)
 }
 
 // Why the value of a key of the right type cannot be printed with, or null.
-const char* value_problem(const BMessage& settings, const Key& key)
+const char* value_problem(const BMessage& settings, const char* name, type_code type)
 {
-    switch (key.type) {
+    switch (type) {
     case B_RECT_TYPE:
-        return is_sane_rect(settings.FindRect(key.name)) ? nullptr : "is no rectangle of any size";
+        return is_sane_rect(settings.FindRect(name)) ? nullptr : "is no rectangle of any size";
     case B_INT64_TYPE:
-        return settings.FindInt64(key.name) > 0 ? nullptr : "is no positive resolution";
+        return settings.FindInt64(name) > 0 ? nullptr : "is no positive resolution";
     case B_FLOAT_TYPE: {
-        float value = settings.FindFloat(key.name);
+        float value = settings.FindFloat(name);
         return std::isfinite(value) && value > 0 ? nullptr : "is no positive number";
     }
     default:
@@ -54,15 +53,8 @@ const char* value_problem(const BMessage& settings, const Key& key)
 BMessage JobSettings::Defaults()
 {
     BMessage settings;
-    settings.AddInt64("xres", 360);
-    settings.AddInt64("yres", 360);
-    settings.AddInt32("orientation", 1);
-    settings.AddRect("paper_rect", BRect(0, 0, 612, 792));
-    settings.AddRect("printable_rect", BRect(0, 0, 612, 792));
-    settings.AddFloat("scaling", 72.0f);
-    settings.AddInt32("copies", 1);
-    settings.AddInt32("first_page", 1);
-    settings.AddInt32("last_page", 65535);
+    set_default_page_settings(&settings);
+    set_default_job_settings(&settings);
     return settings;
 }
 
@@ -90,18 +82,22 @@ void JobSettings::SetCopies(BMessage* settings, int32 copies)
     settings->AddInt32("copies", copies);
 }
 
+// The keys to check and their types are those of the defaults.
 bool JobSettings::Check(const BMessage& settings, std::string* problem)
 {
-    for (const Key& key : kKeys) {
+    const BMessage defaults = Defaults();
+    const char* name;
+    type_code expected;
+    for (int32 i = 0; defaults.GetInfo(B_ANY_TYPE, i, &name, &expected) == B_OK; i++) {
         type_code type;
-        if (settings.GetInfo(key.name, &type) != B_OK)
+        if (settings.GetInfo(name, &type) != B_OK)
             continue;
-        if (type != key.type) {
-            *problem = std::string("\"") + key.name + "\" is not of type " + key.typeName;
+        if (type != expected) {
+            *problem = std::string("\"") + name + "\" is not of type " + type_name(expected);
             return false;
         }
-        if (const char* why = value_problem(settings, key)) {
-            *problem = std::string("\"") + key.name + "\" " + why;
+        if (const char* why = value_problem(settings, name, type)) {
+            *problem = std::string("\"") + name + "\" " + why;
             return false;
         }
     }

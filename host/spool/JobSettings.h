@@ -10,9 +10,6 @@
 class JobSettings
 {
 public:
-    // The resolution the driver's page setup gives every printer.
-    static constexpr int32 kDotsPerInch = 360;
-
     // What the driver's page and job setup write, for spooling without a printer.
     static BMessage Defaults();
     // The page settings with every field of the job settings added over them.

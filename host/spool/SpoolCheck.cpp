@@ -4,9 +4,9 @@
 #include <Message.h>
 #include <SpoolFormat.h>
 
-#include "JobSettings.h"
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
+#include "printer/DefaultSettings.h"
 
 namespace
 {
@@ -17,8 +17,7 @@ bool read_page(BPositionIO* stream)
     PageRecord record;
     BRect bounds;
     return record.Read(stream) == B_OK &&
-           PageRasterizer::PageBounds(record.Frame(),
-                                      PageRasterizer::ScaleFor(JobSettings::kDotsPerInch),
+           PageRasterizer::PageBounds(record.Frame(), PageRasterizer::ScaleFor(kDefaultDotsPerInch),
                                       &bounds) == B_OK;
 }
 

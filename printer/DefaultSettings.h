@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SupportDefs.h>
+
+class BMessage;
+
+// The settings page setup and job setup give every printer. Each key is set over a field of
+// its name and type that is there already, or added: "xres" and "yres" (int64, 360),
+// "orientation" (int32, 1), "paper_rect" and "printable_rect" (rectangles of the US Letter
+// sheet in 1/72 inch), "scaling" (float, 72); "copies" (int32, 1), "first_page" (int32, 1)
+// and "last_page" (int32, 65535).
+
+// The resolution the page setup gives, in dots per inch.
+inline constexpr int32 kDefaultDotsPerInch = 360;
+
+void set_default_page_settings(BMessage* settings);
+void set_default_job_settings(BMessage* settings);
