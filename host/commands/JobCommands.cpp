@@ -82,7 +82,7 @@ status_t read_inputs(const std::vector<std::string>& paths, std::vector<InputFil
 {
     for (const std::string& path : paths) {
         InputFile file(path);
-        if (file.Read() != B_OK) {
+        if (file.Read(InputFile::Content::Document) != B_OK) {
             report_error("%s: %s", file.DisplayName().c_str(), file.ErrorText().c_str());
             return B_ERROR;
         }

@@ -112,7 +112,7 @@ int PreviewCommand::Run() const
     std::vector<InputFile> files;
     for (const std::string& path : inputs) {
         InputFile file(path);
-        if (file.Read() != B_OK) {
+        if (file.Read(InputFile::Content::Document) != B_OK) {
             report_error("%s: %s", file.DisplayName().c_str(), file.ErrorText().c_str());
             return 1;
         }

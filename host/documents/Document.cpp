@@ -48,8 +48,7 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
     case DocumentType::Unknown:
         break;
     }
-    *error = bytes.empty() ? "the file is empty"
-                           : "not a PDF, PNG or JPEG image, spool file or UTF-8 text";
+    *error = bytes.empty() ? "the file is empty" : kNotADocument;
     return B_BAD_TYPE;
 }
 

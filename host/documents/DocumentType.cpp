@@ -62,7 +62,30 @@ bool is_text(std::span<const uint8> content)
     return true;
 }
 
+// The length of head without a UTF-8 sequence that the end of head cuts off.
+size_t whole_utf8_length(std::span<const uint8> head)
+{
+    for (size_t back = 1; back <= 3 && back <= head.size(); back++) {
+        uint8 c = head[head.size() - back];
+        if ((c & 0xC0) != 0x80) {
+            size_t length = (c & 0xE0) == 0xC0   ? 2
+                            : (c & 0xF0) == 0xE0 ? 3
+                            : (c & 0xF8) == 0xF0 ? 4
+                                                 : 1;
+            return length > back ? head.size() - back : head.size();
+        }
+    }
+    return head.size();
+}
+
 } // namespace
+
+bool may_be_a_document(std::span<const uint8> head)
+{
+    DocumentType type = sniff_document_type(head);
+    return head.empty() || type != DocumentType::Unknown ||
+           is_text(head.first(whole_utf8_length(head)));
+}
 
 DocumentType sniff_document_type(std::span<const uint8> content)
 {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DocumentType.h"
+
 InputFile::InputFile(std::string path) : fPath(std::move(path)) {}
 
 InputFile InputFile::Holding(std::string name, std::vector<uint8> bytes)
@@ -20,7 +22,7 @@ std::string InputFile::DisplayName() const
     return fPath == "-" ? "standard input" : fPath;
 }
 
-status_t InputFile::Read()
+status_t InputFile::Read(Content content)
 {
     int fd = fPath == "-" ? STDIN_FILENO : open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -32,6 +34,7 @@ status_t InputFile::Read()
     }
     fBytes.clear();
     status_t status = B_OK;
+    bool sniffed = content == Content::Any;
     uint8 buffer[65536];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof(buffer));
@@ -48,7 +51,16 @@ status_t InputFile::Read()
             break;
         }
         fBytes.insert(fBytes.end(), buffer, buffer + got);
+        if (!sniffed && fBytes.size() >= kDocumentHeadBytes) {
+            sniffed = true;
+            if (!may_be_a_document(fBytes)) {
+                status = Fail(B_BAD_TYPE, kNotADocument);
+                break;
+            }
+        }
     }
+    if (status == B_OK && !sniffed && !may_be_a_document(fBytes))
+        status = Fail(B_BAD_TYPE, kNotADocument);
     if (fd != STDIN_FILENO)
         close(fd);
     return status;

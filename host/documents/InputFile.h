@@ -16,7 +16,14 @@ public:
     // A document already in memory, shown in messages by its name.
     static InputFile Holding(std::string name, std::vector<uint8> bytes);
 
-    status_t Read();
+    enum class Content {
+        Any,
+        // Refused after its first bytes when they show no document: a large file of another
+        // kind is never read whole.
+        Document,
+    };
+
+    status_t Read(Content content = Content::Any);
     // The name to show in messages: the path, or "standard input".
     std::string DisplayName() const;
     const std::vector<uint8>& Bytes() const { return fBytes; }

@@ -45,4 +45,31 @@ TEST(DocumentType, TellsTypesFromTheirContent)
     }
 }
 
+// The first bytes of a file refuse it only when the whole file could be no document.
+TEST(DocumentType, TheFirstBytesRefuseOnlyWhatCanBeNoDocument)
+{
+    std::string text(kDocumentHeadBytes - 1, 'a');
+    struct Case {
+        const char* name;
+        std::string head;
+        bool mayBeADocument;
+    };
+    const Case cases[] = {
+        {"text", text + "b", true},
+        {"text cut inside a character", text + "\xe2", true},
+        {"text cut inside a four-byte character", text.substr(2) + "\xf0\x9f\x99", true},
+        {"a PDF header late in the head", text.substr(0, 1000) + "%PDF-", true},
+        {"a PNG", "\x89PNG\r\n\x1a\n" + std::string(1016, '\0'), true},
+        {"an empty file, which the document reader names as such", "", true},
+        {"NUL bytes", std::string(kDocumentHeadBytes, '\0'), false},
+        {"a bad byte before the cut", text.substr(1) + "\xff\xe2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(may_be_a_document(std::span<const uint8>(
+                      reinterpret_cast<const uint8*>(c.head.data()), c.head.size())),
+                  c.mayBeADocument);
+    }
+}
+
 } // namespace

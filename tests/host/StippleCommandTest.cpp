@@ -366,6 +366,9 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
     const Case cases[] = {
         {"no supported type", {"print", "desk", "picture.gif"}, "not a PDF"},
         {"a missing file", {"print", "desk", "missing.pdf"}, "missing.pdf: No such file"},
+        {"an endless file of no document's kind",
+         {"print", "desk", "/dev/zero"},
+         "/dev/zero: not a PDF, PNG or JPEG image"},
         {"a directory", {"print", "desk", "folder"}, "folder: is a directory"},
         {"a damaged PDF", {"print", "desk", "broken.pdf"}, "broken.pdf: not a readable PDF"},
         {"an empty file", {"print", "desk", "empty.txt"}, "empty.txt: the file is empty"},
