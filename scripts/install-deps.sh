@@ -10,8 +10,9 @@ packages=(
     libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     libpoppler-glib-dev libjpeg-dev zlib1g-dev libzstd-dev libcli11-dev
     libx11-dev xvfb xauth
-    ghostscript
-    libpappl-dev cups-ipp-utils
+    cups cups-daemon cups-client cups-server-common cups-filters cups-ipp-utils
+    libcups2-dev libcupsimage2-dev ghostscript bc
+    libpappl-dev
 )
 
 missing=()

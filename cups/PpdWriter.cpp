@@ -1,0 +1,129 @@
+#include "PpdWriter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "catalog/MediaSize.h"
+#include "catalog/PrinterModel.h"
+
+namespace
+{
+
+// Points with at most two decimals and no trailing zeros: 612, 595.28.
+std::string points(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", value);
+    std::string result(text);
+    while (result.back() == '0')
+        result.pop_back();
+    if (result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
+void write_header(std::ostream& out, const PrinterModel& model)
+{
+    const std::string fullName = model.manufacturer + " " + model.name;
+    out << "*PPD-Adobe: \"4.3\"\n"
+        << "*FormatVersion: \"4.3\"\n"
+        << "*FileVersion: \"" << STIPPLE_VERSION << "\"\n"
+        << "*LanguageVersion: English\n"
+        << "*LanguageEncoding: ISOLatin1\n"
+        << "*PCFileName: \"" << pc_file_name(model) << "\"\n"
+        << "*Manufacturer: \"" << model.manufacturer << "\"\n"
+        << "*Product: \"(" << model.name << ")\"\n"
+        << "*ModelName: \"" << fullName << "\"\n"
+        << "*ShortNickName: \"" << fullName << "\"\n"
+        << "*NickName: \"" << fullName << ", Stipple " << STIPPLE_VERSION << "\"\n"
+        << "*1284DeviceID: \"" << model.deviceId << "\"\n"
+        << "*PSVersion: \"(3010.000) 0\"\n"
+        << "*LanguageLevel: \"3\"\n"
+        << "*ColorDevice: False\n"
+        << "*DefaultColorSpace: Gray\n"
+        << "*FileSystem: False\n"
+        << "*Throughput: \"1\"\n"
+        << "*LandscapeOrientation: Plus90\n"
+        << "*TTRasterizer: Type42\n"
+        << "*cupsVersion: 2.4\n"
+        << "*cupsModelNumber: 0\n"
+        // The filter makes the copies and collates them, as the driver's job loop does.
+        << "*cupsManualCopies: False\n"
+        << "*cupsFilter2: \"application/vnd.cups-raster application/vnd.stipple-bjc 100 "
+        << STIPPLE_CUPS_FILTER << "\"\n";
+}
+
+void write_page_sizes(std::ostream& out, const char* keyword, const char* label)
+{
+    const MediaSize& fallback = bjc_media_sizes().front();
+    out << "\n*OpenUI *" << keyword << label << ": PickOne\n"
+        << "*OrderDependency: 10 AnySetup *" << keyword << "\n"
+        << "*Default" << keyword << ": " << fallback.ppdName << "\n";
+    for (const MediaSize& media : bjc_media_sizes()) {
+        out << "*" << keyword << " " << media.ppdName << "/" << media.displayName
+            << ": \"<</PageSize[" << points(media.width) << " " << points(media.height)
+            << "]/ImagingBBox null>>setpagedevice\"\n";
+    }
+    out << "*CloseUI: *" << keyword << "\n";
+}
+
+void write_page_areas(std::ostream& out, const Margins& margins)
+{
+    const MediaSize& fallback = bjc_media_sizes().front();
+    out << "\n*DefaultImageableArea: " << fallback.ppdName << "\n";
+    for (const MediaSize& media : bjc_media_sizes()) {
+        out << "*ImageableArea " << media.ppdName << "/" << media.displayName << ": \""
+            << points(margins.left) << " " << points(margins.bottom) << " "
+            << points(media.width - margins.right) << " " << points(media.height - margins.top)
+            << "\"\n";
+    }
+    out << "*DefaultPaperDimension: " << fallback.ppdName << "\n";
+    for (const MediaSize& media : bjc_media_sizes()) {
+        out << "*PaperDimension " << media.ppdName << "/" << media.displayName << ": \""
+            << points(media.width) << " " << points(media.height) << "\"\n";
+    }
+}
+
+// One resolution and one colour mode: the printers print black dots at the class's
+// resolution, which the filter takes as 8-bit gray and halftones itself.
+void write_raster_options(std::ostream& out, int resolution)
+{
+    out << "\n*OpenUI *Resolution/Resolution: PickOne\n"
+        << "*OrderDependency: 10 AnySetup *Resolution\n"
+        << "*DefaultResolution: " << resolution << "dpi\n"
+        << "*Resolution " << resolution << "dpi/" << resolution << " dpi: \"<</HWResolution["
+        << resolution << " " << resolution
+        << "]/cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace 0>>setpagedevice\"\n"
+        << "*CloseUI: *Resolution\n"
+        << "\n*OpenUI *ColorModel/Color Mode: PickOne\n"
+        << "*OrderDependency: 10 AnySetup *ColorModel\n"
+        << "*DefaultColorModel: Gray\n"
+        << "*ColorModel Gray/Grayscale: \"<</cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace "
+           "0>>setpagedevice\"\n"
+        << "*CloseUI: *ColorModel\n";
+}
+
+} // namespace
+
+std::string pc_file_name(const PrinterModel& model)
+{
+    std::string name;
+    for (char c : model.name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < 8)
+            name += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name + ".PPD";
+}
+
+std::string ppd_for_model(const PrinterModel& model)
+{
+    std::ostringstream out;
+    write_header(out, model);
+    write_page_sizes(out, "PageSize", "/Media Size");
+    write_page_sizes(out, "PageRegion", "");
+    write_page_areas(out, model.margins);
+    write_raster_options(out, model.resolution);
+    out << "\n*DefaultFont: Courier\n";
+    return out.str();
+}

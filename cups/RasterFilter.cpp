@@ -1,0 +1,272 @@
+#include "RasterFilter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+#include <DataIO.h>
+#include <OS.h>
+
+#include "BJCCommandWriter.h"
+#include "PageEncoder.h"
+#include "PageMemory.h"
+#include "PixelBuffer.h"
+
+namespace
+{
+
+constexpr double kPointsPerInch = 72;
+// The page bitmap's limits: pixels a side and pixels in all.
+constexpr double kMaxDimension = 32767;
+constexpr double kMaxPixels = double(1 << 28);
+constexpr unsigned char kWhite = 0xFF;
+// IPP's own upper bound for copies.
+constexpr uint32 kMaxCopies = 9999;
+
+std::string describe(status_t status)
+{
+    return std::string(strstatus(status));
+}
+
+} // namespace
+
+RasterFilter::RasterFilter(BDataIO* input, BDataIO* output, const FilterJob& job)
+    : fReader(input), fOutput(output), fJob(job)
+{
+    fJob.copies = std::clamp(fJob.copies, 1, int(kMaxCopies));
+    BMallocIO initialisation;
+    BJCCommandWriter writer(&initialisation);
+    writer.InitPrinter(uint32(fJob.resolution), uint32(fJob.resolution));
+    const auto* bytes = static_cast<const unsigned char*>(initialisation.Buffer());
+    fInitialisation.assign(bytes, bytes + initialisation.BufferLength());
+    if (writer.InitCheck() != B_OK)
+        Fail(writer.InitCheck(), "out of memory");
+}
+
+RasterFilter::~RasterFilter()
+{
+    if (fKeptFd >= 0)
+        close(fKeptFd);
+}
+
+status_t RasterFilter::Fail(status_t status, const std::string& problem)
+{
+    if (fStatus == B_OK) {
+        fStatus = status;
+        fProblem = problem;
+    }
+    return fStatus;
+}
+
+bool RasterFilter::Cancelled() const
+{
+    return fJob.cancelled != nullptr && fJob.cancelled->load();
+}
+
+int RasterFilter::SheetsOfLastPage() const
+{
+    return fJob.collation == Collation::kCollated ? 1 : fJob.copies;
+}
+
+status_t RasterFilter::CheckPage(const RasterHeader& header)
+{
+    const bool gray = header.colorSpace == kRasterGray || header.colorSpace == kRasterSGray;
+    if (!gray || header.bitsPerColor != 8 || header.bitsPerPixel != 8)
+        return Fail(B_NOT_SUPPORTED, "The raster is not 8-bit gray (colour space " +
+                                         std::to_string(header.colorSpace) + ", " +
+                                         std::to_string(header.bitsPerPixel) +
+                                         " bits a pixel): use the queue's PPD");
+    const uint32 resolution = uint32(fJob.resolution);
+    if (header.hwResolution[0] != resolution || header.hwResolution[1] != resolution)
+        return Fail(B_NOT_SUPPORTED, "The raster is at " + std::to_string(header.hwResolution[0]) +
+                                         "x" + std::to_string(header.hwResolution[1]) +
+                                         " dpi; this printer prints at " +
+                                         std::to_string(resolution) + " dpi only");
+    return B_OK;
+}
+
+void RasterFilter::TakeCopies(const RasterHeader& header)
+{
+    if (header.numCopies > 0)
+        fJob.copies = int(std::min<uint32>(header.numCopies, kMaxCopies));
+    if (header.collate != 0)
+        fJob.collation = Collation::kCollated;
+}
+
+// The page bitmap is the whole sheet, as the driver draws it: W and H are the sheet's size
+// in dots rounded up, and the bitmap holds W + 1 by H + 1 pixels. CUPS cropped the raster to
+// the imageable area, which starts imagingBox[0] from the left and imagingBox[3] from the
+// bottom edge.
+status_t RasterFilter::PlacePage(const RasterHeader& header)
+{
+    const float scale = float(double(fJob.resolution) / kPointsPerInch);
+    const double sheetWidth = header.pageSize[0] > 0 ? header.pageSize[0] : 0;
+    const double sheetHeight = header.pageSize[1] > 0 ? header.pageSize[1] : 0;
+    double left = 0, top = 0;
+    if (header.imagingBox[2] > header.imagingBox[0] &&
+        header.imagingBox[3] > header.imagingBox[1]) {
+        left = std::max(0.0, std::round(double(header.imagingBox[0]) * scale));
+        top = std::max(0.0, std::round((sheetHeight - double(header.imagingBox[3])) * scale));
+    }
+    double width = std::ceil(double(float(sheetWidth) * scale));
+    double height = std::ceil(double(float(sheetHeight) * scale));
+    width = std::max(width, left + header.width);
+    height = std::max(height, top + header.height);
+    if (!std::isfinite(width) || !std::isfinite(height) || width + 1 > kMaxDimension ||
+        height + 1 > kMaxDimension || (width + 1) * (height + 1) > kMaxPixels)
+        return Fail(B_BAD_DATA, "The page is too large: " + std::to_string(int64(width)) + " by " +
+                                    std::to_string(int64(height)) + " dots");
+
+    fWidth = int32(width);
+    fHeight = int32(height);
+    const size_t bytes = size_t(fWidth + 1) * size_t(fHeight + 1) * 4;
+    if (bytes > fPixelCapacity) {
+        fPixels.reset();
+        fPixels.reset(new (std::nothrow) unsigned char[bytes]);
+        fPixelCapacity = fPixels ? bytes : 0;
+        if (!fPixels)
+            return Fail(B_NO_MEMORY, "Out of memory for the page bitmap");
+        AdviseHugePages(fPixels.get(), bytes);
+    }
+    ParallelFill(fPixels.get(), bytes, kWhite, count_idle_cores());
+    return ReadRows(header, int32(left), int32(top));
+}
+
+// Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
+// bitmap holds a gray dot.
+status_t RasterFilter::ReadRows(const RasterHeader& header, int32 left, int32 top)
+{
+    if (header.bytesPerLine > fRowCapacity) {
+        fRow.reset(new (std::nothrow) unsigned char[header.bytesPerLine]);
+        fRowCapacity = fRow ? header.bytesPerLine : 0;
+        if (!fRow)
+            return Fail(B_NO_MEMORY, "Out of memory for a raster row");
+    }
+    const size_t bytesPerRow = size_t(fWidth + 1) * 4;
+    for (uint32 y = 0; y < header.height; y++) {
+        if (fReader.ReadRow(fRow.get()) != B_OK)
+            return Fail(fReader.InitCheck(), "The raster is damaged: " + fReader.Problem());
+        if (Cancelled())
+            return Fail(B_CANCELED, "The job was cancelled");
+        auto* pixel =
+            reinterpret_cast<uint32*>(fPixels.get() + (size_t(top) + y) * bytesPerRow) + left;
+        const unsigned char* gray = fRow.get();
+        for (uint32 x = 0; x < header.width; x++)
+            pixel[x] = 0xFF000000u | uint32(gray[x]) * 0x010101u;
+    }
+    return B_OK;
+}
+
+status_t RasterFilter::EncodePage(BMallocIO* bytes)
+{
+    const PixelBuffer page{fPixels.get(), int32(size_t(fWidth + 1) * 4), fWidth, fHeight};
+    PageEncoder encoder(page);
+    const status_t status = encoder.Encode(count_idle_cores());
+    if (status != B_OK)
+        return Fail(status, "Out of memory for encoding the page");
+    BJCCommandWriter writer(bytes);
+    encoder.WritePage(writer);
+    if (writer.InitCheck() != B_OK)
+        return Fail(writer.InitCheck(), "Out of memory for the page's commands");
+    return B_OK;
+}
+
+status_t RasterFilter::Send(const void* data, size_t size)
+{
+    const status_t status = fOutput->WriteExactly(data, size);
+    if (status != B_OK)
+        return Fail(status, "The printer's output cannot be written: " + describe(status));
+    return B_OK;
+}
+
+status_t RasterFilter::KeepForLaterCopies(const BMallocIO& bytes)
+{
+    if (fKeptFd < 0) {
+        const char* directory = std::getenv("TMPDIR");
+        std::string path =
+            std::string(directory != nullptr ? directory : "/tmp") + "/rastertostipple-XXXXXX";
+        fKeptFd = mkostemp(path.data(), O_CLOEXEC);
+        if (fKeptFd < 0)
+            return Fail(status_from_errno(errno),
+                        "No temporary file for the collated copies in " + path);
+        unlink(path.c_str());
+    }
+    const char* data = static_cast<const char*>(bytes.Buffer());
+    size_t left = bytes.BufferLength();
+    while (left > 0) {
+        const ssize_t written = write(fKeptFd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Fail(written < 0 ? status_from_errno(errno) : B_IO_ERROR,
+                        "The temporary file of the collated copies cannot be written");
+        data += written;
+        left -= size_t(written);
+    }
+    return B_OK;
+}
+
+status_t RasterFilter::PrintNextPage()
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (Cancelled())
+        return Fail(B_CANCELED, "The job was cancelled");
+    RasterHeader header;
+    const status_t status = fReader.NextPage(&header);
+    if (status == RasterReader::kNoMorePages)
+        return fPages > 0 ? status : Fail(B_BAD_DATA, "The raster holds no page");
+    if (status != B_OK)
+        return Fail(status, "The raster is damaged: " + fReader.Problem());
+
+    if (fPages == 0)
+        TakeCopies(header);
+    BMallocIO bytes;
+    if (CheckPage(header) != B_OK || PlacePage(header) != B_OK || EncodePage(&bytes) != B_OK)
+        return fStatus;
+    if (Cancelled())
+        return Fail(B_CANCELED, "The job was cancelled");
+    const bool collated = fJob.collation == Collation::kCollated && fJob.copies > 1;
+    if (collated && KeepForLaterCopies(bytes) != B_OK)
+        return fStatus;
+    const int repeats = collated ? 1 : fJob.copies;
+    for (int copy = 0; copy < repeats; copy++) {
+        if (fPages == 0 && copy == 0 &&
+            Send(fInitialisation.data(), fInitialisation.size()) != B_OK)
+            return fStatus;
+        if (Send(bytes.Buffer(), bytes.BufferLength()) != B_OK)
+            return fStatus;
+    }
+    fPages++;
+    return B_OK;
+}
+
+status_t RasterFilter::Finish()
+{
+    if (fStatus != B_OK || fKeptFd < 0)
+        return fStatus;
+    char buffer[64 * 1024];
+    for (int copy = 1; copy < fJob.copies; copy++) {
+        if (Cancelled())
+            return Fail(B_CANCELED, "The job was cancelled");
+        if (lseek(fKeptFd, 0, SEEK_SET) != 0)
+            return Fail(status_from_errno(errno), "The collated copies cannot be read back");
+        if (Send(fInitialisation.data(), fInitialisation.size()) != B_OK)
+            return fStatus;
+        ssize_t count;
+        while ((count = read(fKeptFd, buffer, sizeof(buffer))) != 0) {
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return Fail(status_from_errno(errno), "The collated copies cannot be read back");
+            if (Send(buffer, size_t(count)) != B_OK)
+                return fStatus;
+        }
+    }
+    return B_OK;
+}

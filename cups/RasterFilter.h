@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+#include "RasterHeader.h"
+#include "RasterReader.h"
+
+class BDataIO;
+class BMallocIO;
+
+enum class Collation { kUncollated, kCollated };
+
+// What the job asks of the filter beside its pages. The first page header has the last word
+// on copies and collation: a filter before this one may have made the copies already and
+// says so there.
+struct FilterJob {
+    int copies = 1;
+    Collation collation = Collation::kUncollated;
+    // The model's resolution, both ways; raster at any other is refused.
+    int resolution = 360;
+    // Set from a signal handler when the job is cancelled.
+    const std::atomic<bool>* cancelled = nullptr;
+};
+
+// The page loop of the CUPS filter: reads CUPS raster pages, places each on a page bitmap of
+// its full sheet at the offset of its imageable area, and sends it through the page pipeline
+// to output, the same bytes the driver sends for that page bitmap. The printer is set up at
+// the start of every copy, as the driver's job loop does.
+//
+// A page goes out only whole: nothing is written until it is read, placed and encoded, and
+// then it is written in one piece. Uncollated copies repeat each page; collated ones keep the
+// pages in a temporary file and send them again after the last page. The first error sticks.
+class RasterFilter
+{
+public:
+    RasterFilter(BDataIO* input, BDataIO* output, const FilterJob& job);
+    ~RasterFilter();
+    RasterFilter(const RasterFilter&) = delete;
+    RasterFilter& operator=(const RasterFilter&) = delete;
+
+    // Prints the next page with its copies: B_OK, RasterReader::kNoMorePages after the
+    // last one, B_CANCELED once the job is cancelled, or the sticky error.
+    status_t PrintNextPage();
+    // After the last page, the collated copies after the first.
+    status_t Finish();
+
+    // The pages read, and the sheets they made.
+    int Pages() const { return fPages; }
+    int SheetsOfLastPage() const;
+    // Why the filter stopped, for the ERROR: line.
+    const std::string& Problem() const { return fProblem; }
+
+private:
+    status_t Fail(status_t status, const std::string& problem);
+    status_t CheckPage(const RasterHeader& header);
+    void TakeCopies(const RasterHeader& header);
+    status_t PlacePage(const RasterHeader& header);
+    status_t ReadRows(const RasterHeader& header, int32 left, int32 top);
+    status_t EncodePage(BMallocIO* bytes);
+    status_t Send(const void* data, size_t size);
+    status_t KeepForLaterCopies(const BMallocIO& bytes);
+    bool Cancelled() const;
+
+    RasterReader fReader;
+    BDataIO* fOutput;
+    FilterJob fJob;
+    status_t fStatus = B_OK;
+    std::string fProblem;
+    int fPages = 0;
+    std::vector<unsigned char> fInitialisation;
+    std::unique_ptr<unsigned char[]> fRow;
+    size_t fRowCapacity = 0;
+    std::unique_ptr<unsigned char[]> fPixels;
+    size_t fPixelCapacity = 0;
+    int32 fWidth = 0;
+    int32 fHeight = 0;
+    int fKeptFd = -1;
+};

@@ -1,0 +1,145 @@
+// rastertostipple: the CUPS filter of the Stipple PPDs. CUPS runs it as
+//
+//     rastertostipple JOB USER TITLE COPIES OPTIONS [FILE]
+//
+// with CUPS raster on standard input (or in FILE) and the printer's backend on standard
+// output. Progress and errors go to standard error as CUPS's PAGE:, INFO: and ERROR: lines.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include <cups/cups.h>
+
+#include <DataIO.h>
+
+#include "FdStream.h"
+#include "RasterFilter.h"
+
+namespace
+{
+
+std::atomic<bool> gCancelled{false};
+
+void cancel_job(int)
+{
+    gCancelled = true;
+}
+
+// The raster, from a descriptor; a read that a cancellation interrupts ends the input.
+class RasterInput : public BDataIO
+{
+public:
+    explicit RasterInput(int fd) : fFd(fd) {}
+
+    ssize_t Read(void* buffer, size_t size) override
+    {
+        for (;;) {
+            const ssize_t count = read(fFd, buffer, size);
+            if (count >= 0)
+                return count;
+            if (errno != EINTR)
+                return status_from_errno(errno);
+            if (gCancelled)
+                return B_CANCELED;
+        }
+    }
+
+private:
+    int fFd;
+};
+
+void catch_signals()
+{
+    struct sigaction action = {};
+    action.sa_handler = cancel_job;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    // A backend that goes away is an error to report, not a reason to die silently.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+Collation collation_of(const char* optionText)
+{
+    cups_option_t* options = nullptr;
+    const int count = cupsParseOptions(optionText, 0, &options);
+    Collation collation = Collation::kUncollated;
+    const char* collate = cupsGetOption("collate", count, options);
+    const char* handling = cupsGetOption("multiple-document-handling", count, options);
+    // CUPS passes a bare "collate" for collate=true.
+    if ((collate != nullptr && strcasecmp(collate, "false") != 0) ||
+        (handling != nullptr && strcmp(handling, "separate-documents-collated-copies") == 0))
+        collation = Collation::kCollated;
+    cupsFreeOptions(count, options);
+    return collation;
+}
+
+// When a job is cancelled the filter before this one may die first, which looks like a
+// raster cut short: the scheduler's SIGTERM is given a moment to arrive before the failure
+// is reported as the job's reason.
+bool awaited_cancellation()
+{
+    for (int i = 0; i < 20 && !gCancelled; i++)
+        usleep(10 * 1000);
+    return gCancelled;
+}
+
+int run(int input, const FilterJob& job)
+{
+    RasterInput raster(input);
+    FdStream output(STDOUT_FILENO, FdKind::kFile);
+    RasterFilter filter(&raster, &output, job);
+    status_t status;
+    while ((status = filter.PrintNextPage()) == B_OK) {
+        status = output.Flush();
+        if (status != B_OK)
+            break;
+        std::fprintf(stderr, "PAGE: %d %d\n", filter.Pages(), filter.SheetsOfLastPage());
+    }
+    if (status == RasterReader::kNoMorePages && (status = filter.Finish()) == B_OK)
+        status = output.Close();
+    if (status != B_OK && status != B_CANCELED && awaited_cancellation())
+        status = B_CANCELED;
+    if (status == B_CANCELED) {
+        std::fprintf(stderr, "INFO: Job cancelled after %d pages\n", filter.Pages());
+        return 0;
+    }
+    if (status != B_OK) {
+        const std::string problem =
+            filter.Problem().empty() ? "The printer's output cannot be written" : filter.Problem();
+        std::fprintf(stderr, "ERROR: %s\n", problem.c_str());
+        return 1;
+    }
+    for (int copy = 1; job.collation == Collation::kCollated && copy < job.copies; copy++) {
+        for (int page = 1; page <= filter.Pages(); page++)
+            std::fprintf(stderr, "PAGE: %d 1\n", page);
+    }
+    std::fprintf(stderr, "INFO: Printed %d pages\n", filter.Pages());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "Usage: %s job user title copies options [file]\n", argv[0]);
+        return 1;
+    }
+    catch_signals();
+    int input = STDIN_FILENO;
+    if (argc == 7 && (input = open(argv[6], O_RDONLY | O_CLOEXEC)) < 0) {
+        std::fprintf(stderr, "ERROR: Cannot open %s: %s\n", argv[6], std::strerror(errno));
+        return 1;
+    }
+    FilterJob job;
+    job.copies = std::atoi(argv[4]);
+    job.collation = collation_of(argv[5]);
+    job.cancelled = &gCancelled;
+    return run(input, job);
+}
