@@ -41,6 +41,7 @@ build() {
 echo "== normal build" >&2
 build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest build/test
+scripts/test-cups.sh build/test
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DSTIPPLE_SANITIZE=address,undefined

@@ -1,0 +1,343 @@
+#!/usr/bin/env bash
+# The CUPS driver, tested for real: every PPD through cupstestppd, then a private cupsd of
+# its own (its own server root, spool, cache, state and log folders, a free 127.0.0.1 port,
+# no browsing, no web interface) with a Stipple queue on a file: device, printing as a user
+# would with lp. What CUPS prints is decoded and compared with what `stipple print` prints
+# for the same document. cupsd is stopped and the tree removed however the test ends.
+#
+#     scripts/test-cups.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "${1:?usage: scripts/test-cups.sh BUILD_DIR}")
+source_dir=$(realpath "$(dirname "$0")/..")
+bin=$build/bin
+ppds=$build/ppd/stipple
+tests=$source_dir/tests/cups
+model=BJC-600
+failures=0
+
+root=$(mktemp -d /tmp/stipple-cups-XXXXXX)
+cupsd_pid=""
+cleanup() {
+    if [[ -n $cupsd_pid ]]; then
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+    fi
+    rm -rf "$root"
+}
+trap cleanup EXIT
+
+pass() { echo "ok: $*"; }
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# cupsd runs filters as lp and refuses any that is not root-owned 0755 in a root-owned
+# 0755 folder: the tree starts as mktemp's 0700 and is opened up here.
+chmod 0755 "$root"
+mkdir -p "$root"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log,data,bin/filter,out,docs,home}
+chmod 0755 "$root"/{etc,spool,cache,state,log,data,bin,bin/filter,docs}
+chmod 1777 "$root/out" "$root/spool/tmp"
+for dir in /usr/lib/cups/*; do
+    [[ $(basename "$dir") == filter ]] || ln -s "$dir" "$root/bin/"
+done
+ln -s /usr/lib/cups/filter/* "$root/bin/filter/"
+install -m 0755 "$bin/rastertostipple" "$root/bin/filter/rastertostipple"
+for item in /usr/share/cups/*; do
+    ln -s "$item" "$root/data/"
+done
+mkdir -p "$root/data/model"
+cp -r "$ppds" "$root/data/model/stipple"
+chmod -R a+rX "$root/data/model"
+
+echo "== cupstestppd"
+# The filter is looked for under the root given with -R, as CUPS would find it once installed.
+mkdir -p "$root/ppdroot/usr/lib/cups/filter"
+install -m 0755 "$bin/rastertostipple" "$root/ppdroot/usr/lib/cups/filter/"
+ppd_count=0
+for ppd in "$ppds"/*.ppd; do
+    ppd_count=$((ppd_count + 1))
+    if ! out=$(cupstestppd -W all -R "$root/ppdroot" "$ppd" 2>&1) || grep -q WARN <<<"$out"; then
+        fail "cupstestppd $(basename "$ppd"): $out"
+    fi
+done
+[[ $ppd_count -gt 0 ]] && pass "cupstestppd passes on the $ppd_count PPDs, without a warning" ||
+    fail "no PPD was generated in $ppds"
+
+free_port() {
+    local port
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return
+        fi
+    done
+    return 1
+}
+port=$(free_port)
+export CUPS_SERVER=127.0.0.1:$port
+
+cat >"$root/etc/cups-files.conf" <<EOF
+ServerRoot $root/etc
+RequestRoot $root/spool
+TempDir $root/spool/tmp
+CacheDir $root/cache
+StateDir $root/state
+DataDir $root/data
+ServerBin $root/bin
+AccessLog $root/log/access_log
+ErrorLog $root/log/error_log
+PageLog $root/log/page_log
+FileDevice Yes
+SystemGroup root
+EOF
+cat >"$root/etc/cupsd.conf" <<EOF
+Listen 127.0.0.1:$port
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+LogLevel debug
+MaxLogSize 0
+<Location />
+  Order allow,deny
+  Allow 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow 127.0.0.1
+  </Limit>
+</Policy>
+EOF
+
+echo "== private cupsd on $CUPS_SERVER"
+cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" &
+cupsd_pid=$!
+for _ in $(seq 100); do
+    lpstat -r 2>/dev/null | grep -q "is running" && break
+    kill -0 "$cupsd_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    cat "$root/log/error_log" >&2 || true
+    echo "FAIL: cupsd did not start" >&2
+    exit 1
+fi
+
+# The job's state, its reasons and message, one attribute a line.
+job_state() {
+    ipptool -d job="$1" -d user=root -c "ipp://$CUPS_SERVER/printers/desk" \
+        "$tests/job-state.test" 2>/dev/null | tail -n +2
+}
+# Waits, bounded, until the job has stopped; prints its state line.
+wait_for_job() {
+    local state=""
+    for _ in $(seq 300); do
+        state=$(job_state "$1")
+        case ${state%%,*} in
+        completed | aborted | canceled | 7 | 8 | 9) break ;;
+        esac
+        sleep 0.1
+    done
+    echo "$state"
+}
+# lp FILE OPTIONS...: prints the job id.
+submit() {
+    lp -d desk "$@" | sed -n 's/^request id is desk-\([0-9]*\).*/\1/p'
+}
+decode_summary() {
+    "$bin/stipple" decode "$1" -o "$root/decoded.png" 2>&1 | sed 's/, written to .*//'
+}
+
+if lpinfo -m | grep -q "^stipple/$model.ppd "; then pass "lpinfo -m lists stipple/$model.ppd"; else
+    fail "lpinfo -m does not list stipple/$model.ppd"
+fi
+lpadmin -p desk -E -v "file:$root/out/desk.bj" -m "stipple/$model.ppd" \
+    -o printer-error-policy=abort-job
+lpadmin -p desk -o printer-is-shared=false
+pass "lpadmin made the queue desk from stipple/$model.ppd"
+
+# The documents, made here. The PDFs are letter-sized, as the queue's default sheet.
+cat >"$root/docs/pages.ps" <<'EOF'
+%!PS
+/Helvetica findfont 28 scalefont setfont
+72 700 moveto (Stipple on CUPS, page 1) show
+newpath 100 120 moveto 320 120 lineto 320 420 lineto closepath fill
+2 setlinewidth 380 200 moveto 540 560 lineto stroke
+showpage
+/Helvetica findfont 28 scalefont setfont
+120 600 moveto (Page 2 is lower and smaller) show
+0.5 setgray 150 150 200 100 rectfill
+showpage
+EOF
+gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -o "$root/docs/two-pages.pdf" "$root/docs/pages.ps"
+gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -dFirstPage=2 -dLastPage=2 \
+    -o "$root/docs/page-two.pdf" "$root/docs/two-pages.pdf"
+# The picture, portrait so that CUPS does not turn it, drawn twice: as the PNG and JPEG that
+# lp sends, and as the PDF page CUPS should make of it at 72 pixels an inch, centred in the
+# PPD's printable area (10 to 602 by 20 to 783 points on letter).
+picture='1 setgray 0 0 160 240 rectfill 0 setgray 20 20 60 200 rectfill
+0.6 setgray 100 40 40 160 rectfill 0 setgray 100 210 50 20 rectfill'
+printf '%%!PS\n<< /PageSize [160 240] >> setpagedevice\n%s\nshowpage\n' "$picture" \
+    >"$root/docs/picture.ps"
+printf '%%!PS\n226 281.5 translate\n%s\nshowpage\n' "$picture" >"$root/docs/picture-placed.ps"
+gs -q -dSAFER -sDEVICE=png16m -r72 -o "$root/docs/picture.png" "$root/docs/picture.ps"
+gs -q -dSAFER -sDEVICE=jpeg -r72 -dJPEGQ=95 -o "$root/docs/picture.jpg" "$root/docs/picture.ps"
+gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -o "$root/docs/picture-placed.pdf" \
+    "$root/docs/picture-placed.ps"
+printf 'Stipple prints text through CUPS.\n\n\tA tab, then more words on the third line.\n' \
+    >"$root/docs/note.txt"
+chmod -R a+rX "$root/docs"
+
+# The stipple side: a printer on the File transport in a user root of the test's own.
+export STIPPLE_HOME=$root/home STIPPLE_DISPLAY=headless
+"$bin/stipple" add-printer direct --model "$model" --transport File \
+    --address "$root/out/direct.bj" >/dev/null
+stipple_print() {
+    "$bin/stipple" print direct "$1" >/dev/null
+    cp "$root/out/direct.bj" "$2"
+}
+
+# cups_print NAME FILE [LP OPTIONS...]: prints FILE through the queue into out/NAME.bj and
+# checks that the job completes.
+cups_print() {
+    local name=$1 file=$2
+    shift 2
+    lpadmin -p desk -v "file:$root/out/$name.bj"
+    local job state
+    job=$(submit "$@" "$file")
+    state=$(wait_for_job "$job")
+    if [[ ${state%%,*} != completed && ${state%%,*} != 9 ]]; then
+        fail "$name: job $job ended as $state"
+        return 1
+    fi
+    return 0
+}
+
+echo "== documents through lp"
+# Each document with the lp options that ask CUPS for the layout stipple print makes, and
+# the document stipple prints for comparison. stipple fits a picture to the whole sheet
+# while CUPS keeps it in the printable area, so the pictures are compared with a PDF of the
+# picture where CUPS should put it.
+documents=(
+    "two-pages.pdf|two-pages.pdf|"
+    "picture.png|picture-placed.pdf|-o ppi=72"
+    "picture.jpg|picture-placed.pdf|-o ppi=72"
+    "note.txt|note.txt|-o page-left=36 -o page-right=36 -o page-top=36 -o page-bottom=36 -o cpi=12 -o lpi=6"
+)
+for entry in "${documents[@]}"; do
+    IFS='|' read -r doc reference options <<<"$entry"
+    name=${doc//./-}
+    # shellcheck disable=SC2086
+    cups_print "$name" "$root/docs/$doc" $options || continue
+    stipple_print "$root/docs/$reference" "$root/out/$name-expected.bj"
+    if result=$("$bin/compare_dots" "$root/out/$name-expected.bj" "$root/out/$name.bj"); then
+        pass "$doc: $(decode_summary "$root/out/$name.bj" | tr '\n' ' ')"
+    else
+        fail "$doc: the dots differ from stipple print's: $result"
+    fi
+done
+# The tolerance catches a page moved by half a millimetre.
+if "$bin/compare_dots" "$root/out/two-pages-pdf-expected.bj" "$root/out/two-pages-pdf.bj" \
+    --shift 7,0 >/dev/null; then
+    fail "compare_dots takes a page shifted by 7 dots for the same page"
+else
+    pass "compare_dots tells a page shifted by 7 dots apart"
+fi
+
+echo "== options"
+page_heights() { decode_summary "$1" | sed -n 's/^page [0-9]*: [0-9]* x \([0-9]*\) dots at 360 x 360 dpi.*/\1/p' | tr '\n' ' '; }
+if cups_print copies "$root/docs/two-pages.pdf" -n 2 -o collate=true; then
+    summary=$(decode_summary "$root/out/copies.bj")
+    count=$(grep -c '^page ' <<<"$summary" || true)
+    [[ $count -eq 4 ]] && pass "-n 2 prints the 2 pages twice" || fail "-n 2 gave $count pages: $summary"
+    cat "$root/out/two-pages-pdf-expected.bj" "$root/out/two-pages-pdf-expected.bj" >"$root/out/copies-expected.bj"
+    "$bin/compare_dots" "$root/out/copies-expected.bj" "$root/out/copies.bj" >/dev/null &&
+        pass "-n 2 -o collate=true: pages 1, 2, 1, 2" || fail "-n 2 collated: not pages 1, 2, 1, 2"
+fi
+if cups_print a4 "$root/docs/two-pages.pdf" -o media=A4; then
+    heights=$(page_heights "$root/out/a4.bj")
+    # A4 is 841.89 points, 4210 rows at 360 dpi, of which the last is never printed; letter 3959.
+    [[ $heights == "4209 4209 " ]] && pass "-o media=A4 makes A4 pages (4209 rows)" ||
+        fail "-o media=A4 gave pages of $heights rows"
+fi
+if cups_print range "$root/docs/two-pages.pdf" -o page-ranges=2; then
+    stipple_print "$root/docs/page-two.pdf" "$root/out/range-expected.bj"
+    result=$("$bin/compare_dots" "$root/out/range-expected.bj" "$root/out/range.bj") &&
+        pass "-o page-ranges=2 prints page 2 alone" || fail "-o page-ranges=2: $result"
+fi
+
+echo "== faults"
+# A device that cannot be written: the scheduler stops the job; it tells why in its log
+# only, not in the job's attributes.
+lpadmin -p desk -v "file:$root/out/missing/folder/desk.bj"
+job=$(submit "$root/docs/note.txt")
+state=$(wait_for_job "$job")
+for _ in $(seq 50); do
+    [[ ${state%%,*} == processing-stopped || ${state%%,*} == aborted ]] && break
+    sleep 0.1
+    state=$(job_state "$job")
+done
+why=$(grep -o "\[Job $job\] Stopping job because the scheduler could not open the output file" \
+    "$root/log/error_log" || true)
+if [[ ${state%%,*} == processing-stopped || ${state%%,*} == aborted ]] && [[ -n $why ]]; then
+    pass "an unwritable file: device stops the job ($state): \"${why#*] }\""
+else
+    fail "an unwritable file: device left the job $state, with no reason in the log"
+fi
+[[ ! -e $root/out/missing ]] || fail "the unwritable device was created"
+cancel "$job" 2>/dev/null || true
+cupsenable desk
+
+# A cancelled job ends cancelled, with whole pages or none on the device.
+lpadmin -p desk -v "file:$root/out/cancel.bj"
+for _ in $(seq 40); do cat "$root/docs/pages.ps"; done | sed '2,$s/^%!PS$//' >"$root/docs/long.ps"
+gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -o "$root/docs/long.pdf" "$root/docs/long.ps"
+chmod a+r "$root/docs/long.pdf"
+job=$(submit "$root/docs/long.pdf")
+for _ in $(seq 300); do
+    [[ -s $root/out/cancel.bj ]] && break
+    sleep 0.1
+done
+cancel "$job"
+state=$(wait_for_job "$job")
+if [[ ${state%%,*} == canceled || ${state%%,*} == 7 ]]; then
+    pass "a cancelled job ends as $state"
+else
+    fail "a cancelled job ended as $state"
+fi
+if [[ -s $root/out/cancel.bj ]] && ! "$bin/stipple" decode "$root/out/cancel.bj" >/dev/null 2>&1; then
+    fail "the cancelled job left a page cut short: $(decode_summary "$root/out/cancel.bj" | tail -1)"
+else
+    pass "the cancelled job left whole pages: $(decode_summary "$root/out/cancel.bj" | grep -c '^page ' || true) of 80"
+fi
+
+echo "== the filter on damaged raster"
+PPD=$root/data/model/stipple/$model.ppd /usr/lib/cups/filter/pdftoraster 1 root t 1 "" \
+    "$root/docs/two-pages.pdf" >"$root/out/two.ras" 2>/dev/null
+size=$(stat -c %s "$root/out/two.ras")
+# Cut inside page 2, a header damaged after page 1, and garbage from the start.
+head -c $((size - 1000)) "$root/out/two.ras" >"$root/out/cut.ras"
+first_page=$(((size - 4) / 2 + 4))
+{ head -c "$first_page" "$root/out/two.ras"; head -c 2000 /dev/zero; } >"$root/out/bad-header.ras"
+head -c 5000 /dev/urandom >"$root/out/garbage.ras"
+for raster in cut bad-header garbage; do
+    status=0
+    "$bin/rastertostipple" 1 root t 1 "" "$root/out/$raster.ras" >"$root/out/$raster.bj" \
+        2>"$root/out/$raster.log" || status=$?
+    message=$(grep '^ERROR:' "$root/out/$raster.log" || true)
+    pages=$(decode_summary "$root/out/$raster.bj" | grep -c '^page ' || true)
+    if [[ $status -ne 0 && -n $message ]] && "$bin/stipple" decode "$root/out/$raster.bj" >/dev/null 2>&1; then
+        pass "$raster raster: exit $status, $message, $pages whole pages sent"
+    else
+        fail "$raster raster: exit $status, '$message', output: $(decode_summary "$root/out/$raster.bj")"
+    fi
+done
+
+if [[ $failures -ne 0 ]]; then
+    echo "== $failures CUPS tests failed; cupsd's log:" >&2
+    tail -n 60 "$root/log/error_log" >&2 || true
+    exit 1
+fi
+echo "== the CUPS driver passed"

@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <Bitmap.h>
+#include <DataIO.h>
+#include <Errors.h>
+#include <File.h>
+#include <Message.h>
+#include <Picture.h>
+#include <View.h>
+#include <gtest/gtest.h>
+
+#include "../models/RecordingStream.h"
+#include "BJC.h"
+#include "RasterFilter.h"
+#include "RasterStreams.h"
+
+namespace
+{
+
+using Bytes = RecordingStream::Bytes;
+
+// A letter page at 360 dpi, 3060 by 3960 dots, as the driver and CUPS both size it.
+constexpr unsigned kLetterWidth = 3060;
+constexpr unsigned kLetterHeight = 3960;
+
+// A spool file holding one page record with one letter-sized picture.
+class SpoolPage
+{
+public:
+    explicit SpoolPage(const std::function<void(BView*)>& draw)
+    {
+        char pattern[] = "/tmp/stipple-filter-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd >= 0)
+            close(fd);
+        fPath = pattern;
+        file.SetTo(fPath.c_str(), B_READ_WRITE | B_ERASE_FILE);
+
+        BPicture picture;
+        BView recorder(BRect(0, 0, 612, 792), "recorder", 0, 0);
+        recorder.BeginPicture(&picture);
+        draw(&recorder);
+        recorder.EndPicture();
+        const int32 count = 1;
+        const std::vector<unsigned char> header(48, 0);
+        const BPoint point(0, 0);
+        const BRect rect(0, 0, 612, 792);
+        file.Write(&count, sizeof(count));
+        file.Write(header.data(), header.size());
+        file.Write(&point, sizeof(point));
+        file.Write(&rect, sizeof(rect));
+        EXPECT_EQ(picture.Flatten(&file), B_OK);
+    }
+    ~SpoolPage() { unlink(fPath.c_str()); }
+
+    BFile file;
+
+private:
+    std::string fPath;
+};
+
+void draw_shapes(BView* view)
+{
+    view->SetHighColor(0, 0, 0);
+    view->FillRect(BRect(72, 72, 300, 200));
+    view->SetHighColor(128, 128, 128);
+    view->FillRect(BRect(100, 300, 500, 600));
+    view->SetHighColor(40, 40, 40);
+    view->FillRect(BRect(20, 700, 590, 760));
+}
+
+struct DriverPage {
+    Bytes bytes;                     // what the driver sends for the page as page 1
+    std::vector<unsigned char> gray; // its page bitmap as gray, kLetterWidth by kLetterHeight
+};
+
+DriverPage print_with_driver(SpoolPage& spool)
+{
+    DriverPage page;
+    BMessage settings;
+    BJC printer;
+    spool.file.Seek(0, SEEK_MODE_SET);
+    EXPECT_EQ(printer.RasterizePage(&spool.file, &settings), B_OK);
+    const BBitmap* bitmap = printer.page_bitmap;
+    page.gray.resize(size_t(kLetterWidth) * kLetterHeight);
+    for (unsigned y = 0; y < kLetterHeight; y++) {
+        const auto* row = static_cast<const unsigned char*>(bitmap->Bits()) +
+                          size_t(y) * size_t(bitmap->BytesPerRow());
+        for (unsigned x = 0; x < kLetterWidth; x++) {
+            EXPECT_TRUE(row[4 * x] == row[4 * x + 1] && row[4 * x] == row[4 * x + 2]);
+            page.gray[size_t(y) * kLetterWidth + x] = row[4 * x];
+        }
+    }
+    RecordingStream stream;
+    printer.transport_stream = &stream;
+    spool.file.Seek(0, SEEK_MODE_SET);
+    EXPECT_EQ(printer.PrintPage(&spool.file, &settings, 1, 1), 0);
+    printer.transport_stream = nullptr;
+    page.bytes = stream.AllBytes();
+    return page;
+}
+
+// The part of a gray page from left, top, width by height.
+std::vector<unsigned char> crop(const std::vector<unsigned char>& gray, unsigned left, unsigned top,
+                                unsigned width, unsigned height)
+{
+    std::vector<unsigned char> part;
+    for (unsigned y = top; y < top + height; y++) {
+        const auto row = gray.begin() + long(size_t(y) * kLetterWidth + left);
+        part.insert(part.end(), row, row + width);
+    }
+    return part;
+}
+
+struct FilterRun {
+    status_t status;
+    Bytes bytes;
+    std::string problem;
+};
+
+FilterRun run_filter(const std::vector<unsigned char>& raster, FilterJob job = {})
+{
+    BMemoryIO input(raster.data(), raster.size());
+    RecordingStream output;
+    RasterFilter filter(&input, &output, job);
+    status_t status;
+    while ((status = filter.PrintNextPage()) == B_OK) {
+    }
+    if (status == RasterReader::kNoMorePages)
+        status = filter.Finish();
+    return {status, output.AllBytes(), filter.Problem()};
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class RasterFilterTest : public testing::Test
+{
+protected:
+    void SetUp() override { setenv("STIPPLE_DISPLAY", "headless", 1); }
+};
+
+} // namespace
+
+TEST_F(RasterFilterTest, SendsTheDriversBytesForTheSamePageBitmapWhereverCupsCropsIt)
+{
+    SpoolPage spool(draw_shapes);
+    const DriverPage driver = print_with_driver(spool);
+    ASSERT_GT(driver.bytes.size(), 1000u);
+
+    struct Crop {
+        const char* name;
+        unsigned left, top, right, bottom;
+    };
+    // The whole sheet, the PPDs' printable area (10, 9, 10 and 20 points), and a lopsided one.
+    const Crop crops[] = {
+        {"whole sheet", 0, 0, 0, 0},
+        {"printable area", 50, 45, 50, 100},
+        {"lopsided", 5, 300, 0, 1},
+    };
+    for (const Crop& c : crops) {
+        SCOPED_TRACE(c.name);
+        const unsigned width = kLetterWidth - c.left - c.right;
+        const unsigned height = kLetterHeight - c.top - c.bottom;
+        RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+        stream.Page(RasterStream::GrayHeader(width, height, 612, 792, c.left, c.top),
+                    crop(driver.gray, c.left, c.top, width, height));
+        const FilterRun run = run_filter(stream.Bytes());
+        ASSERT_EQ(run.status, B_OK) << run.problem;
+        EXPECT_TRUE(run.bytes == driver.bytes);
+    }
+}
+
+TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLastWord)
+{
+    const auto first = gray_pattern(300, 200, 0);
+    const auto second = gray_pattern(300, 200, 2);
+    auto page = [](const std::vector<unsigned char>& pixels, unsigned copies = 1,
+                   unsigned collate = 0) {
+        cups_page_header2_t header = RasterStream::GrayHeader(300, 200, 60, 40);
+        header.NumCopies = copies;
+        header.Collate = collate != 0 ? CUPS_TRUE : CUPS_FALSE;
+        return std::make_pair(header, pixels);
+    };
+    auto raster =
+        [](std::initializer_list<std::pair<cups_page_header2_t, std::vector<unsigned char>>>
+               pages) {
+            RasterStream stream(CUPS_RASTER_WRITE);
+            for (const auto& [header, pixels] : pages)
+                stream.Page(header, pixels);
+            return stream.Bytes();
+        };
+    // Each page alone, its bytes after the printer's initialisation.
+    const Bytes one = run_filter(raster({page(first)})).bytes;
+    const Bytes two = run_filter(raster({page(second)})).bytes;
+    // Both start with the printer's initialisation, 34 bytes.
+    ASSERT_GT(one.size(), 34u);
+    const Bytes init(one.begin(), one.begin() + 34);
+    ASSERT_TRUE(std::equal(init.begin(), init.end(), two.begin()));
+    const Bytes p1(one.begin() + 34, one.end()), p2(two.begin() + 34, two.end());
+
+    FilterJob collated;
+    collated.copies = 2;
+    collated.collation = Collation::kCollated;
+    FilterJob uncollated;
+    uncollated.copies = 3;
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> raster;
+        FilterJob job;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"uncollated from the job", raster({page(first, 0), page(second, 0)}), uncollated,
+         concat({init, p1, p1, p1, p2, p2, p2})},
+        {"collated from the job", raster({page(first, 0), page(second, 0)}), collated,
+         concat({init, p1, p2, init, p1, p2})},
+        {"header: copies already made", raster({page(first, 1), page(second, 1)}), collated,
+         concat({init, p1, p2})},
+        {"header: two collated", raster({page(first, 2, 1), page(second, 2, 1)}), FilterJob{},
+         concat({init, p1, p2, init, p1, p2})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterRun run = run_filter(c.raster, c.job);
+        ASSERT_EQ(run.status, B_OK) << run.problem;
+        EXPECT_TRUE(run.bytes == c.expected);
+    }
+}
+
+TEST_F(RasterFilterTest, RefusesRasterItCannotPrintAndSendsNothing)
+{
+    auto raster = [](std::function<void(cups_page_header2_t&)> change) {
+        cups_page_header2_t header = RasterStream::GrayHeader(30, 20, 6, 4);
+        change(header);
+        RasterStream stream(CUPS_RASTER_WRITE);
+        stream.Page(header, std::vector<unsigned char>(size_t(header.cupsBytesPerLine) * 20));
+        return stream.Bytes();
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> raster;
+        status_t status;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"300 dpi", raster([](auto& h) { h.HWResolution[0] = h.HWResolution[1] = 300; }),
+         B_NOT_SUPPORTED, "300x300 dpi"},
+        {"360 by 180 dpi", raster([](auto& h) { h.HWResolution[1] = 180; }), B_NOT_SUPPORTED,
+         "360x180 dpi"},
+        {"RGB", raster([](auto& h) {
+             h.cupsColorSpace = CUPS_CSPACE_RGB;
+             h.cupsBitsPerPixel = 24;
+             h.cupsBytesPerLine = 90;
+         }),
+         B_NOT_SUPPORTED, "not 8-bit gray"},
+        {"no page", RasterStream(CUPS_RASTER_WRITE).Bytes(), B_BAD_DATA, "no page"},
+        {"a sheet too large", raster([](auto& h) { h.cupsPageSize[0] = 7000; }), B_BAD_DATA,
+         "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterRun run = run_filter(c.raster);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.bytes.empty());
+        EXPECT_NE(run.problem.find(c.problem), std::string::npos) << run.problem;
+    }
+}
+
+TEST_F(RasterFilterTest, DamagedOrCancelledJobsSendOnlyTheWholePagesBeforeIt)
+{
+    RasterStream one(CUPS_RASTER_WRITE);
+    one.Page(RasterStream::GrayHeader(300, 200, 60, 40), gray_pattern(300, 200));
+    const Bytes firstPage = run_filter(one.Bytes()).bytes;
+
+    RasterStream two(CUPS_RASTER_WRITE);
+    two.Page(RasterStream::GrayHeader(300, 200, 60, 40), gray_pattern(300, 200))
+        .Page(RasterStream::GrayHeader(300, 200, 60, 40), gray_pattern(300, 200, 1));
+    std::vector<unsigned char> cut = two.Bytes();
+    cut.resize(cut.size() - 300);
+    const FilterRun damaged = run_filter(cut);
+    EXPECT_EQ(damaged.status, B_BAD_DATA);
+    EXPECT_NE(damaged.problem.find("ends inside a page"), std::string::npos) << damaged.problem;
+    EXPECT_TRUE(damaged.bytes == firstPage);
+
+    std::atomic<bool> cancelled{true};
+    FilterJob job;
+    job.cancelled = &cancelled;
+    const FilterRun stopped = run_filter(two.Bytes(), job);
+    EXPECT_EQ(stopped.status, B_CANCELED);
+    EXPECT_TRUE(stopped.bytes.empty());
+}
