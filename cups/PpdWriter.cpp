@@ -1,4 +1,4 @@
-#include "PpdWriter.h"
+#include "cups/PpdWriter.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "RasterFilter.h"
+#include "cups/RasterFilter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +12,10 @@
 #include <DataIO.h>
 #include <OS.h>
 
-#include "BJCCommandWriter.h"
-#include "PageEncoder.h"
-#include "PageMemory.h"
-#include "PixelBuffer.h"
+#include "pipeline/BJCCommandWriter.h"
+#include "pipeline/PageEncoder.h"
+#include "pipeline/PageMemory.h"
+#include "pipeline/PixelBuffer.h"
 
 namespace
 {

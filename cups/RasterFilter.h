@@ -7,8 +7,8 @@
 
 #include <SupportDefs.h>
 
-#include "RasterHeader.h"
-#include "RasterReader.h"
+#include "cups/RasterHeader.h"
+#include "cups/RasterReader.h"
 
 class BDataIO;
 class BMallocIO;

@@ -1,4 +1,4 @@
-#include "RasterReader.h"
+#include "cups/RasterReader.h"
 
 #include <cstring>
 #include <new>

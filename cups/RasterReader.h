@@ -6,7 +6,7 @@
 #include <Errors.h>
 #include <SupportDefs.h>
 
-#include "RasterHeader.h"
+#include "cups/RasterHeader.h"
 
 class BDataIO;
 

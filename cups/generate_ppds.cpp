@@ -8,8 +8,8 @@
 
 #include <Errors.h>
 
-#include "PpdWriter.h"
 #include "catalog/PrinterModel.h"
+#include "cups/PpdWriter.h"
 
 namespace
 {

@@ -18,8 +18,7 @@
 
 #include <DataIO.h>
 
-#include "FdStream.h"
-#include "RasterFilter.h"
+#include "cups/RasterFilter.h"
 
 namespace
 {
@@ -52,6 +51,26 @@ public:
 
 private:
     int fFd;
+};
+
+// The backend's end of the job: every page is handed over whole, in one write.
+class BackendOutput : public BDataIO
+{
+public:
+    ssize_t Write(const void* buffer, size_t size) override
+    {
+        const auto* data = static_cast<const char*>(buffer);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t count = write(STDOUT_FILENO, data + done, size - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return count < 0 ? status_from_errno(errno) : B_IO_ERROR;
+            done += size_t(count);
+        }
+        return ssize_t(done);
+    }
 };
 
 void catch_signals()
@@ -92,17 +111,13 @@ bool awaited_cancellation()
 int run(int input, const FilterJob& job)
 {
     RasterInput raster(input);
-    FdStream output(STDOUT_FILENO, FdKind::kFile);
+    BackendOutput output;
     RasterFilter filter(&raster, &output, job);
     status_t status;
-    while ((status = filter.PrintNextPage()) == B_OK) {
-        status = output.Flush();
-        if (status != B_OK)
-            break;
+    while ((status = filter.PrintNextPage()) == B_OK)
         std::fprintf(stderr, "PAGE: %d %d\n", filter.Pages(), filter.SheetsOfLastPage());
-    }
-    if (status == RasterReader::kNoMorePages && (status = filter.Finish()) == B_OK)
-        status = output.Close();
+    if (status == RasterReader::kNoMorePages)
+        status = filter.Finish();
     if (status != B_OK && status != B_CANCELED && awaited_cancellation())
         status = B_CANCELED;
     if (status == B_CANCELED) {
@@ -110,9 +125,7 @@ int run(int input, const FilterJob& job)
         return 0;
     }
     if (status != B_OK) {
-        const std::string problem =
-            filter.Problem().empty() ? "The printer's output cannot be written" : filter.Problem();
-        std::fprintf(stderr, "ERROR: %s\n", problem.c_str());
+        std::fprintf(stderr, "ERROR: %s\n", filter.Problem().c_str());
         return 1;
     }
     for (int copy = 1; job.collation == Collation::kCollated && copy < job.copies; copy++) {

@@ -8,7 +8,7 @@
 #include <Errors.h>
 #include <gtest/gtest.h>
 
-#include "../storage/TemporaryDirectory.h"
+#include "tests/storage/TemporaryDirectory.h"
 #include "catalog/PrinterModel.h"
 
 namespace

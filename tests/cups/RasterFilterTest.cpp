@@ -13,13 +13,14 @@
 #include <File.h>
 #include <Message.h>
 #include <Picture.h>
+#include <SpoolFormat.h>
 #include <View.h>
 #include <gtest/gtest.h>
 
-#include "../models/RecordingStream.h"
-#include "BJC.h"
-#include "RasterFilter.h"
-#include "RasterStreams.h"
+#include "cups/RasterFilter.h"
+#include "models/BJC.h"
+#include "tests/cups/RasterStreams.h"
+#include "tests/pipeline/RecordingStream.h"
 
 namespace
 {
@@ -48,15 +49,9 @@ public:
         recorder.BeginPicture(&picture);
         draw(&recorder);
         recorder.EndPicture();
-        const int32 count = 1;
-        const std::vector<unsigned char> header(48, 0);
-        const BPoint point(0, 0);
-        const BRect rect(0, 0, 612, 792);
-        file.Write(&count, sizeof(count));
-        file.Write(header.data(), header.size());
-        file.Write(&point, sizeof(point));
-        file.Write(&rect, sizeof(rect));
-        EXPECT_EQ(picture.Flatten(&file), B_OK);
+        BSpoolWriter writer(&file);
+        EXPECT_EQ(writer.WritePictureCount(1), B_OK);
+        EXPECT_EQ(writer.WritePicture({BPoint(0, 0), BRect(0, 0, 612, 792)}, picture), B_OK);
     }
     ~SpoolPage() { unlink(fPath.c_str()); }
 

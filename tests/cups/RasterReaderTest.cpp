@@ -5,8 +5,8 @@
 #include <Errors.h>
 #include <gtest/gtest.h>
 
-#include "RasterReader.h"
-#include "RasterStreams.h"
+#include "cups/RasterReader.h"
+#include "tests/cups/RasterStreams.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandStreamDecoder.h"
+#include "pipeline/CommandStreamDecoder.h"
 
 namespace
 {
