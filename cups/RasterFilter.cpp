@@ -14,7 +14,6 @@
 
 #include "pipeline/BJCCommandWriter.h"
 #include "pipeline/PageEncoder.h"
-#include "pipeline/PageMemory.h"
 #include "pipeline/PixelBuffer.h"
 
 namespace
@@ -131,14 +130,13 @@ status_t RasterFilter::PlacePage(const RasterHeader& header)
         fPixelCapacity = fPixels ? bytes : 0;
         if (!fPixels)
             return Fail(B_NO_MEMORY, "Out of memory for the page bitmap");
-        AdviseHugePages(fPixels.get(), bytes);
     }
-    ParallelFill(fPixels.get(), bytes, kWhite, count_idle_cores());
     return ReadRows(header, int32(left), int32(top));
 }
 
 // Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
-// bitmap holds a gray dot.
+// bitmap holds a gray dot; the sheet around the raster is white. Every byte of the bitmap is
+// written once.
 status_t RasterFilter::ReadRows(const RasterHeader& header, int32 left, int32 top)
 {
     if (header.bytesPerLine > fRowCapacity) {
@@ -148,17 +146,25 @@ status_t RasterFilter::ReadRows(const RasterHeader& header, int32 left, int32 to
             return Fail(B_NO_MEMORY, "Out of memory for a raster row");
     }
     const size_t bytesPerRow = size_t(fWidth + 1) * 4;
+    unsigned char* const pixels = fPixels.get();
+    std::memset(pixels, kWhite, size_t(top) * bytesPerRow);
+    const size_t leftBytes = size_t(left) * 4;
+    const size_t rasterBytes = size_t(header.width) * 4;
     for (uint32 y = 0; y < header.height; y++) {
         if (fReader.ReadRow(fRow.get()) != B_OK)
             return Fail(fReader.InitCheck(), "The raster is damaged: " + fReader.Problem());
         if (Cancelled())
             return Fail(B_CANCELED, "The job was cancelled");
-        auto* pixel =
-            reinterpret_cast<uint32*>(fPixels.get() + (size_t(top) + y) * bytesPerRow) + left;
+        unsigned char* row = pixels + (size_t(top) + y) * bytesPerRow;
+        std::memset(row, kWhite, leftBytes);
+        auto* pixel = reinterpret_cast<uint32*>(row + leftBytes);
         const unsigned char* gray = fRow.get();
         for (uint32 x = 0; x < header.width; x++)
             pixel[x] = 0xFF000000u | uint32(gray[x]) * 0x010101u;
+        std::memset(row + leftBytes + rasterBytes, kWhite, bytesPerRow - leftBytes - rasterBytes);
     }
+    const size_t below = size_t(top) + header.height;
+    std::memset(pixels + below * bytesPerRow, kWhite, (size_t(fHeight) + 1 - below) * bytesPerRow);
     return B_OK;
 }
 

@@ -8,8 +8,8 @@
 #include <Errors.h>
 #include <gtest/gtest.h>
 
-#include "tests/storage/TemporaryDirectory.h"
 #include "catalog/PrinterModel.h"
+#include "tests/storage/TemporaryDirectory.h"
 
 namespace
 {

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pipeline/CollectedStream.h"
 #include "pipeline/CommandStreamDecoder.h"
 
 namespace
@@ -63,7 +65,8 @@ bool decode(const char* path, std::vector<DecodedPage>* pages)
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8> bytes((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
-    CommandStreamDecoder decoder(bytes);
+    CollectedStream collected;
+    CommandStreamDecoder decoder(bytes, &collected);
     if (!file.good() && !file.eof()) {
         std::fprintf(stderr, "compare_dots: cannot read %s\n", path);
         return false;
@@ -73,7 +76,7 @@ bool decode(const char* path, std::vector<DecodedPage>* pages)
                      decoder.ErrorText().c_str(), decoder.ErrorOffset());
         return false;
     }
-    *pages = decoder.Pages();
+    *pages = std::move(collected.pages);
     return true;
 }
 
