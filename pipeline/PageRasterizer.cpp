@@ -6,6 +6,7 @@
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <OS.h>
+#include <Picture.h>
 #include <View.h>
 #include <Window.h>
 
@@ -36,12 +37,16 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
     // The pictures start from the high colour the white page was painted with.
     view->SetHighColor(kWhite, kWhite, kWhite, 255);
     view->MovePenTo(0, 0);
-    for (int32 i = 0; i < record.CountPictures(); ++i)
+    status_t status = B_OK;
+    for (int32 i = 0; i < record.CountPictures() && status == B_OK; ++i) {
         view->DrawPicture(record.PictureAt(i));
+        // Pixel data is decompressed as it is drawn, and only then found damaged.
+        status = record.PictureAt(i)->InitCheck() == B_OK ? B_OK : B_BAD_DATA;
+    }
     view->Sync();
     view->RemoveSelf();
     window->Unlock();
-    return B_OK;
+    return status;
 }
 
 } // namespace

@@ -24,7 +24,8 @@ public:
     // a page larger than any bitmap can be.
     static status_t PageBounds(BRect frame, float scale, BRect* bounds);
 
-    // B_BAD_DATA for a page too large, B_NO_MEMORY when its bitmap cannot be had.
+    // B_BAD_DATA for a page too large or a picture whose pixel data turns out damaged as it
+    // is drawn, B_NO_MEMORY when its bitmap cannot be had.
     static status_t Rasterize(const PageRecord& record, float scale,
                               std::unique_ptr<BBitmap>* page);
 };

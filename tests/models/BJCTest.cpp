@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <Bitmap.h>
+#include <DataIO.h>
 #include <File.h>
 #include <Message.h>
 #include <Picture.h>
@@ -55,6 +56,25 @@ std::unique_ptr<BPicture> Square(BRect rect, rgb_color color)
         view->SetHighColor(color);
         view->FillRect(rect);
     });
+}
+
+// A picture of a bitmap whose compressed pixels are damaged past the frame's header, which
+// unflattens: the damage shows only when the pixels are decompressed.
+std::unique_ptr<BPicture> DamagedBitmap()
+{
+    BBitmap bitmap(BRect(0, 0, 99, 49), B_RGB32);
+    auto* pixels = static_cast<uint32*>(bitmap.Bits());
+    for (int32 i = 0; i < 100 * 50; i++)
+        pixels[i] = uint32(i * 2654435761u) | 0xff000000u;
+    const auto recorded =
+        Record([&](BView* view) { view->DrawBitmap(&bitmap, BRect(0, 0, 19, 9)); });
+    BMallocIO flat;
+    EXPECT_EQ(recorded->Flatten(&flat), B_OK);
+    static_cast<uint8*>(const_cast<void*>(flat.Buffer()))[flat.BufferLength() - 100] ^= 0x55;
+    flat.Seek(0, SEEK_MODE_SET);
+    auto damaged = std::make_unique<BPicture>();
+    EXPECT_EQ(damaged->Unflatten(&flat), B_OK);
+    return damaged;
 }
 
 constexpr rgb_color kBlack = {0, 0, 0, 255};
@@ -294,6 +314,7 @@ TEST_F(BJCTest, DamagedPageRecordsFailAndSendNothing)
 {
     const auto square = Square(BRect(0, 0, 9, 9), kBlack);
     const PictureRecord good = {BPoint(0, 0), BRect(0, 0, 20, 20), square.get()};
+    const auto damagedBitmap = DamagedBitmap();
     struct Case {
         const char* name;
         std::function<void(SpoolFile&)> write;
@@ -317,6 +338,11 @@ TEST_F(BJCTest, DamagedPageRecordsFailAndSendNothing)
         {"bitmap over the limit",
          [&](SpoolFile& s) {
              s.Page({{BPoint(0, 0), BRect(0, 0, 7000, 100), square.get()}});
+         }},
+        {"bitmap with damaged pixels",
+         [&](SpoolFile& s) {
+             s.Page({{BPoint(0, 0), BRect(0, 0, 20, 20), square.get()},
+                     {BPoint(0, 0), BRect(0, 0, 20, 20), damagedBitmap.get()}});
          }},
         {"rectangle of infinite size",
          [&](SpoolFile& s) {
