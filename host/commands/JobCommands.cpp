@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 #include <Automation.h>
 #include <DataIO.h>
@@ -25,6 +26,7 @@
 #include "host/spool/JobSpooler.h"
 #include "host/spool/ProgressSpoolFile.h"
 #include "host/spool/SpoolCheck.h"
+#include "host/spool/SpoolPipe.h"
 #include "host/terminal/HostMessages.h"
 #include "host/terminal/StandardErrorRedirect.h"
 
@@ -99,6 +101,89 @@ status_t write_spool_bytes(const InputFile& file, const std::string& path)
     return spool.WriteExactly(file.Bytes().data(), file.Bytes().size());
 }
 
+// Hands the spool file to the driver; true when the job succeeded.
+bool take_job(const DriverAddOn& driver, PrinterDirectory& printer, ProgressSpoolFile* spool)
+{
+    BMessage message;
+    std::unique_ptr<BMessage> reply(driver.TakeJob(spool, printer.Node(), &message));
+    return reply != nullptr && reply->what == B_PRINT_REPLY_OK;
+}
+
+// The alerts the driver showed while printing answered themselves onto standard error: on
+// success they are passed on, and a failed job's alerts are its reason.
+int report_job(bool printed, const PrinterDirectory& printer, const std::string& name,
+               const std::string& alerts)
+{
+    if (printed) {
+        fputs(alerts.c_str(), stderr);
+        return 0;
+    }
+    report_error("%s: printing on \"%s\" failed: %s", name.c_str(), printer.Name().c_str(),
+                 alerts.empty() ? "the driver gives no reason" : one_line(alerts).c_str());
+    return 1;
+}
+
+int lock_printer(PrinterDirectory& printer, PrinterLock* lock)
+{
+    if (status_t locked = lock->Acquire(printer.Path(), printer.Name()); locked != B_OK) {
+        report_error("cannot lock the printer \"%s\": %s", printer.Name().c_str(),
+                     strstatus(locked));
+        return 1;
+    }
+    return 0;
+}
+
+int print_spool_file(const DriverAddOn& driver, PrinterDirectory& printer, const Job& job,
+                     const std::string& path)
+{
+    if (status_t status = write_spool_bytes(*job.spool, path); status != B_OK) {
+        report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
+        return 1;
+    }
+    PrinterLock lock;
+    if (int result = lock_printer(printer, &lock); result != 0)
+        return result;
+    ProgressSpoolFile spool(path.c_str(), job.name, job.pageStarts);
+    StandardErrorRedirect capture;
+    const bool printed = take_job(driver, printer, &spool);
+    return report_job(printed, printer, job.name, capture.Release());
+}
+
+// The document is spooled on a thread of its own while the driver prints what is spooled
+// so far: page n goes to the printer while page n + 1 is drawn.
+int print_document(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
+                   const BMessage& settings, const std::string& title, const std::string& path)
+{
+    PrinterLock lock;
+    if (int result = lock_printer(printer, &lock); result != 0)
+        return result;
+    SpoolPipe pipe;
+    status_t spooled = B_OK;
+    // Taken before the spooler starts and given back after it ends: it holds standard error
+    // for the whole job, and what the document's reader says meanwhile joins the alerts.
+    StandardErrorRedirect capture;
+    std::thread spooler([&] {
+        JobSpooler writer(path, title.empty() ? job.name : title, settings);
+        status_t status = writer.InitCheck();
+        if (status == B_OK)
+            status = writer.AddDocument(*job.document, pipe);
+        if (status == B_OK && !pipe.IsCancelled())
+            status = writer.Commit();
+        spooled = status;
+        pipe.Finish(status);
+    });
+    ProgressSpoolFile spool(path.c_str(), job.name, &pipe, job.document->CountPages());
+    const bool printed = take_job(driver, printer, &spool);
+    pipe.Cancel();
+    spooler.join();
+    std::string alerts = capture.Release();
+    if (spooled != B_OK) {
+        report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(spooled));
+        return 1;
+    }
+    return report_job(printed, printer, job.name, alerts);
+}
+
 int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
               const BMessage& settings, const std::string& title)
 {
@@ -110,47 +195,9 @@ int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
                      strstatus(temporary.InitCheck()));
         return 1;
     }
-    status_t status;
-    if (job.spool != nullptr) {
-        status = write_spool_bytes(*job.spool, temporary.Path());
-    } else {
-        JobSpooler spooler(temporary.Path(), title.empty() ? job.name : title, settings);
-        status = spooler.AddDocument(*job.document, job.name);
-        if (status == B_OK)
-            status = spooler.Commit();
-    }
-    if (status != B_OK) {
-        report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
-        return 1;
-    }
-    PrinterLock lock;
-    if (status_t locked = lock.Acquire(printer.Path(), printer.Name()); locked != B_OK) {
-        report_error("cannot lock the printer \"%s\": %s", printer.Name().c_str(),
-                     strstatus(locked));
-        return 1;
-    }
-    if (job.spool == nullptr && progress_is_shown()) {
-        BFile written(temporary.Path().c_str(), B_READ_ONLY);
-        job.pageStarts = ProgressSpoolFile::FindPageStarts(&written);
-    }
-    ProgressSpoolFile spool(temporary.Path().c_str(), job.name, job.pageStarts);
-    BMessage message;
-    std::unique_ptr<BMessage> reply;
-    std::string alerts;
-    {
-        // The alerts the driver shows while printing answer themselves onto standard
-        // error; a failed job's alerts are its reason.
-        StandardErrorRedirect capture;
-        reply.reset(driver.TakeJob(&spool, printer.Node(), &message));
-        alerts = capture.Release();
-    }
-    if (reply != nullptr && reply->what == B_PRINT_REPLY_OK) {
-        fputs(alerts.c_str(), stderr);
-        return 0;
-    }
-    report_error("%s: printing on \"%s\" failed: %s", job.name.c_str(), printer.Name().c_str(),
-                 alerts.empty() ? "the driver gives no reason" : one_line(alerts).c_str());
-    return 1;
+    if (job.spool != nullptr)
+        return print_spool_file(driver, printer, job, temporary.Path());
+    return print_document(driver, printer, job, settings, title, temporary.Path());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 class BPositionIO;
 class BPrintJob;
 class Document;
+class SpoolPipe;
 
 // Writes one spool file: the job settings, then every page of the documents added, each
 // recorded as one picture over its page rectangle. A spool file that is not committed is
@@ -26,9 +27,14 @@ public:
     status_t InitCheck() const { return fStatus; }
     // Spools every page, reporting progress under the document's name.
     status_t AddDocument(Document& document, const std::string& name);
+    // Spools every page into a spool file that the driver reads as it grows: after each
+    // page, and once before the first, the pipe learns how far the file is written. Stops
+    // when the pipe's reader cancels.
+    status_t AddDocument(Document& document, SpoolPipe& pipe);
     status_t Commit();
 
 private:
     std::unique_ptr<BPrintJob> fJob;
+    std::string fPath;
     status_t fStatus = B_OK;
 };

@@ -5,6 +5,8 @@
 
 #include <File.h>
 
+class SpoolPipe;
+
 // The spool file as the driver reads it, telling the user which page the driver has come
 // to: the driver reads the page records in order and goes back to the first one for every
 // further copy.
@@ -13,15 +15,26 @@ class ProgressSpoolFile : public BFile
 public:
     // pageStarts: where each page record starts; nothing is told without them.
     ProgressSpoolFile(const char* path, std::string jobName, std::vector<off_t> pageStarts);
+    // A spool file still being written through the pipe, of pageCount pages: a read waits
+    // for its bytes, and the header tells the page count before the writer has stored it.
+    ProgressSpoolFile(const char* path, std::string jobName, SpoolPipe* pipe, int32 pageCount);
 
     // Where each page record of a spool file the host wrote starts, from the sizes its
     // picture records give; empty when the file cannot be read that way.
     static std::vector<off_t> FindPageStarts(BPositionIO* spool);
 
     ssize_t Read(void* buffer, size_t size) override;
+    ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
+    // While the file is written: what it holds so far, and the smallest record, a picture
+    // count, for each page still to come.
+    status_t GetSize(off_t* size) const override;
 
 private:
+    bool PageStart(size_t index, off_t* start) const;
+
     std::string fJobName;
+    SpoolPipe* fPipe = nullptr;
+    int32 fPageCount = 0;
     std::vector<off_t> fPageStarts;
     size_t fNextPage = 0;
     int32 fCopy = 1;

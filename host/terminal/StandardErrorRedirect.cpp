@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,10 +11,18 @@ namespace
 
 constexpr size_t kMaxCapturedBytes = 64 * 1024;
 
+// Standard error belongs to the whole process: while one redirect holds it, another, on
+// any thread, leaves it as it is, and what is written goes to the first.
+std::mutex sLock;
+bool sTaken = false;
+
 } // namespace
 
 StandardErrorRedirect::StandardErrorRedirect()
 {
+    std::lock_guard lock(sLock);
+    if (sTaken)
+        return;
     fflush(stderr);
     // A file in memory rather than a pipe: nothing blocks however much is written.
     fCapture = memfd_create("stipple-stderr", MFD_CLOEXEC);
@@ -23,7 +32,9 @@ StandardErrorRedirect::StandardErrorRedirect()
     if (fSaved < 0 || dup2(fCapture, STDERR_FILENO) < 0) {
         close(fCapture);
         fCapture = -1;
+        return;
     }
+    sTaken = true;
 }
 
 StandardErrorRedirect::~StandardErrorRedirect()
@@ -33,8 +44,10 @@ StandardErrorRedirect::~StandardErrorRedirect()
 
 std::string StandardErrorRedirect::Release()
 {
+    std::lock_guard lock(sLock);
     if (fCapture < 0)
         return "";
+    sTaken = false;
     fflush(stderr);
     dup2(fSaved, STDERR_FILENO);
     close(fSaved);
