@@ -32,7 +32,7 @@ while [[ $# -gt 0 ]]; do
 done
 
 build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTIPPLE_FUZZ=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTIPPLE_FUZZ=ON -DSTIPPLE_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "${STIPPLE_BUILD_JOBS:-$(nproc)}" --target fuzzers
 if [[ ${#targets[@]} -eq 0 ]]; then

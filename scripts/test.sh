@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, checks the formatting, then builds and runs every test in a
 # normal build, again under AddressSanitizer and UndefinedBehaviorSanitizer, the window tests
-# under ThreadSanitizer, and each fuzzer for a short while. Exits non-zero when a test fails.
+# under ThreadSanitizer, the headless tests in a Release build, builds the product without
+# GoogleTest, and runs each fuzzer for a short while. Warnings are errors in every build.
+# Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -34,7 +36,7 @@ run_ctest() {
 build() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DSTIPPLE_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 
@@ -50,6 +52,14 @@ run_ctest build/asan
 echo "== ThreadSanitizer, window tests" >&2
 build build/tsan -DCMAKE_BUILD_TYPE=Debug -DSTIPPLE_SANITIZE=thread
 run_ctest build/tsan -L window
+
+echo "== Release build, headless tests" >&2
+build build/release -DCMAKE_BUILD_TYPE=Release
+env -u DISPLAY ctest --test-dir build/release --output-on-failure -j "$jobs" -LE x11
+
+echo "== the product without GoogleTest and Google Benchmark" >&2
+build build/no-gtest -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 
 echo "== fuzzers, ${fuzz_seconds}s each" >&2
 scripts/fuzz.sh --seconds "$fuzz_seconds"

@@ -58,10 +58,10 @@ void record_fields(const BMessage* message)
     for (int32 i = 0; message->GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
         char numbers[32];
         std::snprintf(numbers, sizeof(numbers), " %u %d", unsigned(type), int(count));
-        std::string line = "field " + std::string(name) + numbers;
+        std::string line = std::string("field ").append(name).append(numbers);
         const char* text = nullptr;
         if (type == B_STRING_TYPE && message->FindString(name, &text) == B_OK)
-            line += " " + std::string(text);
+            line.append(" ").append(text);
         record(line);
     }
 }

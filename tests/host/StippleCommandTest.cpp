@@ -312,13 +312,14 @@ TEST_F(StippleCommandTest, PrintsWhatThePreviewShows)
 
         int pages = input == "notes.txt" || input == "job.spool" ? 2 : 1;
         for (int page = 1; page <= pages; page++) {
-            std::string suffix = "-" + std::to_string(page) + ".png";
+            std::string suffix = std::string("-").append(std::to_string(page)).append(".png");
             Dots printedDots = read_dots(File(("printed" + suffix).c_str()));
             Dots previewDots = read_dots(File(("preview" + suffix).c_str()));
             EXPECT_GT(printedDots.Count(), 100u) << "page " << page;
             EXPECT_EQ(count_differences(printedDots, previewDots), 0u) << "page " << page;
         }
-        EXPECT_FALSE(fs::exists(File(("printed-" + std::to_string(pages + 1) + ".png").c_str())));
+        EXPECT_FALSE(fs::exists(File(
+            std::string("printed-").append(std::to_string(pages + 1)).append(".png").c_str())));
     }
 }
 
