@@ -185,6 +185,26 @@ status_t list_model_files(const char* directory, std::vector<std::string>* names
 
 } // namespace
 
+status_t load_printer_model(const char* directory, const std::string& name, PrinterModel* model,
+                            std::string* problem)
+{
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+        if (problem != nullptr)
+            *problem = "\"" + name + "\" is not the name of a model file";
+        return B_BAD_VALUE;
+    }
+    std::string text;
+    status_t status = read_small_file(std::string(directory) + "/" + name, &text);
+    if (status != B_OK) {
+        if (problem != nullptr)
+            *problem = name + (status == B_ENTRY_NOT_FOUND ? ": no such model file"
+                                                           : ": not a readable model file");
+        return status;
+    }
+    return ModelFileReader(name, problem).Parse(text, model);
+}
+
 status_t load_printer_models(const char* directory, std::vector<PrinterModel>* models,
                              std::string* problem)
 {
@@ -194,15 +214,8 @@ status_t load_printer_models(const char* directory, std::vector<PrinterModel>* m
     if (status != B_OK && problem != nullptr)
         *problem = std::string(directory) + ": cannot read the model directory";
     for (size_t i = 0; status == B_OK && i < names.size(); i++) {
-        std::string text;
-        status = read_small_file(std::string(directory) + "/" + names[i], &text);
-        if (status != B_OK) {
-            if (problem != nullptr)
-                *problem = names[i] + ": not a readable model file";
-            break;
-        }
         PrinterModel model;
-        status = ModelFileReader(names[i], problem).Parse(text, &model);
+        status = load_printer_model(directory, names[i], &model, problem);
         if (status == B_OK)
             models->push_back(std::move(model));
     }

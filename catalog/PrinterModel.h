@@ -30,3 +30,9 @@ struct PrinterModel {
 // queues instead of dropping a model unseen. On failure *models is left empty.
 status_t load_printer_models(const char* directory, std::vector<PrinterModel>* models,
                              std::string* problem = nullptr);
+
+// Reads the one model description file of a model directory called name, by the same rules;
+// B_ENTRY_NOT_FOUND when the directory holds none, B_BAD_VALUE for a name that is not one
+// file name.
+status_t load_printer_model(const char* directory, const std::string& name, PrinterModel* model,
+                            std::string* problem = nullptr);

@@ -54,7 +54,8 @@ bool read_first_line(const std::string& model_name, char (&line)[kLineLength])
     BPath path;
     if (find_directory(B_SYSTEM_ETC_DIRECTORY, &path, false, nullptr) != B_OK)
         return false;
-    if (path.Append("bubblejet", false) != B_OK || path.Append(model_name.c_str(), false) != B_OK)
+    if (path.Append(B_PRINTER_MODEL_DIRECTORY, false) != B_OK ||
+        path.Append(model_name.c_str(), false) != B_OK)
         return false;
     auto file = open_model_file(path.Path());
     return file != nullptr && std::fgets(line, sizeof(line), file.get()) != nullptr;

@@ -8,6 +8,7 @@
 
 #include <FindDirectory.h>
 #include <Path.h>
+#include <PrintAddOnDefs.h>
 
 #include "DocumentFilter.h"
 
@@ -51,7 +52,7 @@ std::string ModelDirectory()
     BPath etc;
     if (find_directory(B_SYSTEM_ETC_DIRECTORY, &etc) != B_OK)
         return {};
-    return std::string(etc.Path()) + "/bubblejet";
+    return std::string(etc.Path()) + "/" + B_PRINTER_MODEL_DIRECTORY;
 }
 
 } // namespace

@@ -110,8 +110,14 @@ int AddPrinterCommand::RunPrinterSetup(const DriverAddOn& driver, PrinterDirecto
             answerer = std::make_unique<WindowAnswerer>(name, answerWindow);
         added = driver.AddPrinter(nameBuffer.data());
     }
-    if (added != nullptr && !printer.ReadAttribute(B_PRINTER_MODEL_ATTR).empty())
-        return 0;
+    if (added != nullptr && !printer.ReadAttribute(B_PRINTER_MODEL_ATTR).empty()) {
+        // A printer that could never print is not made.
+        std::string problem;
+        if (printer.CheckModel(&problem) == B_OK)
+            return 0;
+        report_error("%s; choose a BJC model", problem.c_str());
+        return 1;
+    }
     if (model.empty() && headless) {
         report_error("choose the printer's model with --model; the models are: %s",
                      join(answer.models).c_str());

@@ -211,6 +211,12 @@ int PrintCommand::Run() const
     PrinterDirectory directory(printer);
     if (int result = open_printer(printer, &directory); result != 0)
         return result;
+    if (std::string problem; directory.CheckModel(&problem) != B_OK) {
+        report_error("%s; make the printer anew with \"stipple remove-printer %s\" and "
+                     "\"stipple add-printer %s --model MODEL\"",
+                     problem.c_str(), printer.c_str(), printer.c_str());
+        return 1;
+    }
     std::vector<InputFile> files;
     if (read_inputs(inputs, &files) != B_OK)
         return 1;

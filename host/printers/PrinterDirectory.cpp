@@ -16,6 +16,9 @@
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
+#include <PrintAddOnDefs.h>
+
+#include "catalog/PrinterModel.h"
 
 #include "host/files/TemporaryFile.h"
 #include "host/spool/JobSettings.h"
@@ -72,6 +75,11 @@ status_t read_settings_file(int fd, std::vector<char>* bytes, std::string* probl
 
 // Spool files of jobs: the prefix of their temporary names.
 constexpr const char* kJobFilePrefix = "job-";
+
+// The printer classes of the model files: the one the driver prints raster with, and the
+// BJ-130e's, whose printer refuses every job.
+constexpr const char* kPrintingClass = "bjc";
+constexpr const char* kNoRasterClass = "bj130e";
 
 const char* settings_file_name(PrinterDirectory::Settings which)
 {
@@ -224,6 +232,37 @@ std::string PrinterDirectory::ReadAttribute(const char* attribute) const
         return "";
     std::string value(buffer, size_t(length));
     return value.substr(0, value.find('\0'));
+}
+
+status_t PrinterDirectory::CheckModel(std::string* problem) const
+{
+    std::string name = ReadAttribute(B_PRINTER_MODEL_ATTR);
+    if (name.empty()) {
+        *problem = "\"" + fName + "\" has no printer model";
+        return B_ENTRY_NOT_FOUND;
+    }
+    BPath models;
+    status_t status = find_directory(B_SYSTEM_ETC_DIRECTORY, &models);
+    if (status == B_OK)
+        status = models.Append(B_PRINTER_MODEL_DIRECTORY);
+    PrinterModel model;
+    std::string reason;
+    if (status == B_OK)
+        status = load_printer_model(models.Path(), name, &model, &reason);
+    if (status == B_ENTRY_NOT_FOUND) {
+        *problem = "the printer model \"" + name + "\" of \"" + fName +
+                   "\" is not installed: " + models.Path() + " has no file of that name";
+    } else if (status != B_OK) {
+        *problem = "the printer model of \"" + fName + "\" is damaged: " + reason;
+    } else if (model.printerClass != kPrintingClass) {
+        *problem = "the printer model \"" + name + "\" of \"" + fName + "\" is of the class \"" +
+                   model.printerClass + "\", " +
+                   (model.printerClass == kNoRasterClass
+                        ? "which prints no raster graphics, and stipple prints nothing else"
+                        : "which the driver does not know");
+        status = B_NOT_SUPPORTED;
+    }
+    return status;
 }
 
 status_t PrinterDirectory::ReadSettings(Settings which, BMessage* settings,

@@ -53,6 +53,11 @@ public:
     std::string JobFilePrefix() const;
     void RemoveAbandonedJobs() const;
 
+    // Whether the driver prints for the printer's model: the model names a file of the model
+    // directory whose class is the BJC class. Any other printer takes a job and prints
+    // nothing of it, so a job is refused first, with the reason in *problem.
+    status_t CheckModel(std::string* problem) const;
+
     // B_ENTRY_NOT_FOUND when none are stored. Settings that cannot be read, or are not
     // the settings the host stores, are an error with the reason in *problem; a FIFO or a
     // device in the file's place is one too, and never blocks.

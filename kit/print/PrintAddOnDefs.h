@@ -14,6 +14,10 @@ enum : uint32 {
 // The field of the B_TRANSPORT_INIT message that holds the spool directory's path.
 inline constexpr const char* B_TRANSPORT_PRINTER_FILE = "printer_file";
 
+// The directory of the model description files, in the system etc directory: one file per
+// printer model, named as the model, whose first line names the printer class.
+inline constexpr const char* B_PRINTER_MODEL_DIRECTORY = "bubblejet";
+
 // Text attributes of a printer's spool directory, of type B_STRING_TYPE.
 inline constexpr const char* B_PRINTER_MODEL_ATTR = "printer_model"; // the model's name
 inline constexpr const char* B_PRINTER_TRANSPORT_ATTR = "transport"; // the add-on's file name

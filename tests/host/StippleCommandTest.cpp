@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <Message.h>
+#include <Node.h>
 #include <Rect.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -597,8 +599,6 @@ TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
     Result added = Run({"add-printer", "desk", "--model", "BJC-600", "--address", "gone/out.bj"});
     ASSERT_EQ(added.exitCode, 0) << added.err;
     fs::remove(File("gone"));
-    Result old = Run({"add-printer", "old", "--model", "BJ-130e", "--address", "old.bj"});
-    ASSERT_EQ(old.exitCode, 0) << old.err;
     write_file(File("notes.txt"), "text\n");
 
     Result noTransport = Run({"print", "desk", "notes.txt"});
@@ -607,11 +607,58 @@ TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
                                    File("gone/out.bj").string() +
                                    ": cannot open: No such file or directory; Uh oh!: Couldn't "
                                    "open transport.\n");
-    // The BJ-130e class cannot print, and says nothing about it.
-    Result cannotPrint = Run({"print", "old", "notes.txt"});
-    EXPECT_EQ(cannotPrint.exitCode, 1);
-    EXPECT_EQ(cannotPrint.err, "stipple: notes.txt: printing on \"old\" failed: the driver "
-                               "gives no reason\n");
+}
+
+// The driver takes a job for any printer and prints only for a BJC model: a printer of any
+// other model is refused before a job, and a BJ-130e is not made at all.
+TEST_F(StippleCommandTest, PrintersWhoseModelCannotPrintAreRefused)
+{
+    Result old = Run({"add-printer", "old", "--model", "BJ-130e"});
+    EXPECT_EQ(old.exitCode, 1);
+    EXPECT_EQ(old.err, "stipple: the printer model \"BJ-130e\" of \"old\" is of the class "
+                       "\"bj130e\", which prints no raster graphics, and stipple prints nothing "
+                       "else; choose a BJC model\n");
+    EXPECT_FALSE(fs::exists(PrinterPath("old")));
+
+    AddPrinter();
+    write_file(File("notes.txt"), "text\n");
+    const std::string models = STIPPLE_BUILD_DIR "/lib/stipple/etc/bubblejet";
+    struct Case {
+        const char* name;
+        std::optional<std::string> model;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"no model", std::nullopt, "\"desk\" has no printer model"},
+        {"an empty model", "", "\"desk\" has no printer model"},
+        {"an unknown model", "BJC-9999",
+         "the printer model \"BJC-9999\" of \"desk\" is not installed: " + models +
+             " has no file of that name"},
+        {"a path for a model", "../bubblejet/BJC-600",
+         "the printer model of \"desk\" is damaged: \"../bubblejet/BJC-600\" is not the name of "
+         "a model file"},
+        {"a model that prints no raster", "BJ-130e",
+         "the printer model \"BJ-130e\" of \"desk\" is of the class \"bj130e\", which prints "
+         "no raster graphics, and stipple prints nothing else"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BNode printer(PrinterPath("desk").c_str());
+        printer.RemoveAttr("printer_model");
+        if (c.model)
+            printer.WriteAttr("printer_model", B_STRING_TYPE, 0, c.model->data(), c.model->size());
+        for (const char* command : {"print", "testpage"}) {
+            std::vector<std::string> arguments = {command, "desk"};
+            if (std::string(command) == "print")
+                arguments.push_back("notes.txt");
+            Result refused = Run(arguments);
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.err, "stipple: " + c.problem +
+                                       "; make the printer anew with \"stipple remove-printer "
+                                       "desk\" and \"stipple add-printer desk --model MODEL\"\n");
+            EXPECT_FALSE(fs::exists(File("out.bj")));
+        }
+    }
 }
 
 // A port that takes the job's bytes only in part fails the print, with the transport's cause,
