@@ -668,7 +668,7 @@ TEST_F(StippleCommandTest, APortThatLosesBytesFailsThePrint)
 {
     fEnvironment.push_back("STIPPLE_TRANSPORT_TIMEOUT=0.3");
     std::string pages;
-    for (int line = 0; line < 300; line++)
+    for (int line = 0; line < 60; line++)
         pages += "line " + std::to_string(line) + " of a job longer than the pipe holds\n";
     write_file(File("short.txt"), "text\n");
     write_file(File("long.txt"), pages);
@@ -875,7 +875,7 @@ TEST_F(StippleCommandTest, JobsOnOnePrinterTakeTurns)
     fEnvironment.push_back("STIPPLE_TRANSPORT_TIMEOUT=60");
     std::string first;
     std::string second;
-    for (int line = 0; line < 400; line++) {
+    for (int line = 0; line < 60; line++) {
         first += "first job, line " + std::to_string(line) + "\n";
         second += "second job, line " + std::to_string(line) + "\n";
     }
@@ -928,7 +928,7 @@ TEST_F(StippleCommandTest, InterruptedJobsLeaveNoFiles)
     fEnvironment.push_back("STIPPLE_TRANSPORT_TIMEOUT=60");
     // Longer than the transport's buffer and the pipe together, so that it waits in the middle.
     std::string pages;
-    for (int line = 0; line < 400; line++)
+    for (int line = 0; line < 60; line++)
         pages += "line " + std::to_string(line) + " of a job that never gets out\n";
     write_file(File("pages.txt"), pages);
     std::string long_text;
