@@ -183,14 +183,13 @@ status_t FdStream::EndConnection()
         } else {
             pollfd connection = {fFd, POLLIN, 0};
             if (poll(&connection, 1, stall.RemainingMilliseconds(kSampleInterval)) > 0) {
-                // What a printer sends back is not for us; the end of it is its close.
+                // What a printer sends back is not for us, and no sign that it takes the job;
+                // the end of it is its close.
                 char discarded[4096];
                 ssize_t received = recv(fFd, discarded, sizeof(discarded), MSG_DONTWAIT);
                 if (received == 0)
                     peer_closed = true;
-                else if (received > 0)
-                    stall.Restart();
-                else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+                else if (received < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
                     return FailWithErrno(kBrokenConnection, errno);
             }
         }
