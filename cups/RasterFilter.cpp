@@ -7,7 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <DataIO.h>
 #include <OS.h>
@@ -26,6 +29,33 @@ constexpr double kMaxPixels = double(1 << 28);
 constexpr unsigned char kWhite = 0xFF;
 // IPP's own upper bound for copies.
 constexpr uint32 kMaxCopies = 9999;
+
+constexpr int32 kMaxExpandThreads = 16;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Tens of megabytes touched for the first time: in huge pages where the kernel has them, a
+// page's first touch takes a few dozen faults instead of tens of thousands.
+unsigned char* allocate_page_memory(size_t size)
+{
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* data = std::aligned_alloc(kHugePage, rounded);
+    if (data != nullptr)
+        madvise(data, rounded, MADV_HUGEPAGE);
+    return static_cast<unsigned char*>(data);
+}
+
+// Runs work(first, end) on a new thread; false, with nothing started, when no thread can be
+// had.
+template <typename Work>
+bool start_thread(std::vector<std::thread>* threads, const Work& work, int32 first, int32 end)
+{
+    try {
+        threads->emplace_back(work, first, end);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 std::string describe(status_t status)
 {
@@ -125,47 +155,78 @@ status_t RasterFilter::PlacePage(const RasterHeader& header)
     fHeight = int32(height);
     const size_t bytes = size_t(fWidth + 1) * size_t(fHeight + 1) * 4;
     if (bytes > fPixelCapacity) {
-        fPixels.reset();
-        fPixels.reset(new (std::nothrow) unsigned char[bytes]);
+        fPixels.reset(allocate_page_memory(bytes));
         fPixelCapacity = fPixels ? bytes : 0;
         if (!fPixels)
             return Fail(B_NO_MEMORY, "Out of memory for the page bitmap");
     }
-    return ReadRows(header, int32(left), int32(top));
+    const Placement placement{int32(left), int32(top), header.width, header.height};
+    if (ReadRows(header) != B_OK)
+        return fStatus;
+    ExpandPage(placement);
+    return B_OK;
 }
 
-// Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
-// bitmap holds a gray dot; the sheet around the raster is white. Every byte of the bitmap is
-// written once.
-status_t RasterFilter::ReadRows(const RasterHeader& header, int32 left, int32 top)
+// The raster's rows, as they come, into one gray page.
+status_t RasterFilter::ReadRows(const RasterHeader& header)
 {
-    if (header.bytesPerLine > fRowCapacity) {
-        fRow.reset(new (std::nothrow) unsigned char[header.bytesPerLine]);
-        fRowCapacity = fRow ? header.bytesPerLine : 0;
-        if (!fRow)
-            return Fail(B_NO_MEMORY, "Out of memory for a raster row");
+    const size_t bytes = size_t(header.bytesPerLine) * header.height;
+    if (bytes > fGrayCapacity) {
+        fGray.reset();
+        fGray.reset(new (std::nothrow) unsigned char[bytes]);
+        fGrayCapacity = fGray ? bytes : 0;
+        if (!fGray)
+            return Fail(B_NO_MEMORY, "Out of memory for the raster");
     }
-    const size_t bytesPerRow = size_t(fWidth + 1) * 4;
-    unsigned char* const pixels = fPixels.get();
-    std::memset(pixels, kWhite, size_t(top) * bytesPerRow);
-    const size_t leftBytes = size_t(left) * 4;
-    const size_t rasterBytes = size_t(header.width) * 4;
     for (uint32 y = 0; y < header.height; y++) {
-        if (fReader.ReadRow(fRow.get()) != B_OK)
+        if (fReader.ReadRow(fGray.get() + size_t(y) * header.bytesPerLine) != B_OK)
             return Fail(fReader.InitCheck(), "The raster is damaged: " + fReader.Problem());
         if (Cancelled())
             return Fail(B_CANCELED, "The job was cancelled");
-        unsigned char* row = pixels + (size_t(top) + y) * bytesPerRow;
-        std::memset(row, kWhite, leftBytes);
-        auto* pixel = reinterpret_cast<uint32*>(row + leftBytes);
-        const unsigned char* gray = fRow.get();
-        for (uint32 x = 0; x < header.width; x++)
-            pixel[x] = 0xFF000000u | uint32(gray[x]) * 0x010101u;
-        std::memset(row + leftBytes + rasterBytes, kWhite, bytesPerRow - leftBytes - rasterBytes);
     }
-    const size_t below = size_t(top) + header.height;
-    std::memset(pixels + below * bytesPerRow, kWhite, (size_t(fHeight) + 1 - below) * bytesPerRow);
     return B_OK;
+}
+
+// Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
+// bitmap holds a gray dot, and the sheet around the raster is white. Every byte of the
+// bitmap is written once, by bands of rows on the idle cores.
+void RasterFilter::ExpandPage(const Placement& placement)
+{
+    const size_t bytesPerRow = size_t(fWidth + 1) * 4;
+    const size_t leftBytes = size_t(placement.left) * 4;
+    const size_t rasterBytes = size_t(placement.width) * 4;
+    auto expandRows = [&](int32 first, int32 end) {
+        for (int32 y = first; y < end; y++) {
+            unsigned char* row = fPixels.get() + size_t(y) * bytesPerRow;
+            const int32 rasterRow = y - placement.top;
+            if (rasterRow < 0 || uint32(rasterRow) >= placement.height) {
+                std::memset(row, kWhite, bytesPerRow);
+                continue;
+            }
+            std::memset(row, kWhite, leftBytes);
+            auto* pixel = reinterpret_cast<uint32*>(row + leftBytes);
+            const unsigned char* gray = fGray.get() + size_t(rasterRow) * placement.width;
+            for (uint32 x = 0; x < placement.width; x++)
+                pixel[x] = 0xFF000000u | uint32(gray[x]) * 0x010101u;
+            std::memset(row + leftBytes + rasterBytes, kWhite,
+                        bytesPerRow - leftBytes - rasterBytes);
+        }
+    };
+    const int32 rows = fHeight + 1;
+    const int32 bands = std::clamp<int32>(count_idle_cores(), 1, kMaxExpandThreads);
+    std::vector<std::thread> threads;
+    int32 next = 0;
+    for (int32 band = 0; band < bands; band++) {
+        const int32 end = int32(int64(rows) * (band + 1) / bands);
+        if (band + 1 < bands && start_thread(&threads, expandRows, next, end)) {
+            next = end;
+            continue;
+        }
+        expandRows(next, rows);
+        break;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 status_t RasterFilter::EncodePage(BMallocIO* bytes)

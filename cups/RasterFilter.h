@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,17 @@ private:
     status_t CheckPage(const RasterHeader& header);
     void TakeCopies(const RasterHeader& header);
     status_t PlacePage(const RasterHeader& header);
-    status_t ReadRows(const RasterHeader& header, int32 left, int32 top);
+    // Where the raster lies on the page bitmap, in dots.
+    struct Placement {
+        int32 left, top;
+        uint32 width, height;
+    };
+    struct FreeDeleter {
+        void operator()(unsigned char* data) const { std::free(data); }
+    };
+
+    status_t ReadRows(const RasterHeader& header);
+    void ExpandPage(const Placement& placement);
     status_t EncodePage(BMallocIO* bytes);
     status_t Send(const void* data, size_t size);
     status_t KeepForLaterCopies(const BMallocIO& bytes);
@@ -73,9 +84,9 @@ private:
     std::string fProblem;
     int fPages = 0;
     std::vector<unsigned char> fInitialisation;
-    std::unique_ptr<unsigned char[]> fRow;
-    size_t fRowCapacity = 0;
-    std::unique_ptr<unsigned char[]> fPixels;
+    std::unique_ptr<unsigned char[]> fGray;
+    size_t fGrayCapacity = 0;
+    std::unique_ptr<unsigned char, FreeDeleter> fPixels;
     size_t fPixelCapacity = 0;
     int32 fWidth = 0;
     int32 fHeight = 0;

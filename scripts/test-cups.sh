@@ -16,12 +16,10 @@ model=BJC-600
 failures=0
 
 root=$(mktemp -d /tmp/stipple-cups-XXXXXX)
-cupsd_pid=""
+# shellcheck source=../tests/cups/private-cupsd.sh
+source "$tests/private-cupsd.sh"
 cleanup() {
-    if [[ -n $cupsd_pid ]]; then
-        kill "$cupsd_pid" 2>/dev/null || true
-        wait "$cupsd_pid" 2>/dev/null || true
-    fi
+    private_cupsd_stop
     rm -rf "$root"
 }
 trap cleanup EXIT
@@ -32,23 +30,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# cupsd runs filters as lp and refuses any that is not root-owned 0755 in a root-owned
-# 0755 folder: the tree starts as mktemp's 0700 and is opened up here.
-chmod 0755 "$root"
-mkdir -p "$root"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log,data,bin/filter,out,docs,home}
-chmod 0755 "$root"/{etc,spool,cache,state,log,data,bin,bin/filter,docs}
-chmod 1777 "$root/out" "$root/spool/tmp"
-for dir in /usr/lib/cups/*; do
-    [[ $(basename "$dir") == filter ]] || ln -s "$dir" "$root/bin/"
-done
-ln -s /usr/lib/cups/filter/* "$root/bin/filter/"
-install -m 0755 "$bin/rastertostipple" "$root/bin/filter/rastertostipple"
-for item in /usr/share/cups/*; do
-    ln -s "$item" "$root/data/"
-done
-mkdir -p "$root/data/model"
-cp -r "$ppds" "$root/data/model/stipple"
-chmod -R a+rX "$root/data/model"
+private_cupsd_tree "$root" "$bin/rastertostipple" "$ppds"
 
 echo "== cupstestppd"
 # The filter is looked for under the root given with -R, as CUPS would find it once installed.
@@ -64,84 +46,11 @@ done
 [[ $ppd_count -gt 0 ]] && pass "cupstestppd passes on the $ppd_count PPDs, without a warning" ||
     fail "no PPD was generated in $ppds"
 
-free_port() {
-    local port
-    for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return
-        fi
-    done
-    return 1
-}
-port=$(free_port)
-export CUPS_SERVER=127.0.0.1:$port
-
-cat >"$root/etc/cups-files.conf" <<EOF
-ServerRoot $root/etc
-RequestRoot $root/spool
-TempDir $root/spool/tmp
-CacheDir $root/cache
-StateDir $root/state
-DataDir $root/data
-ServerBin $root/bin
-AccessLog $root/log/access_log
-ErrorLog $root/log/error_log
-PageLog $root/log/page_log
-FileDevice Yes
-SystemGroup root
-EOF
-cat >"$root/etc/cupsd.conf" <<EOF
-Listen 127.0.0.1:$port
-Browsing No
-BrowseLocalProtocols none
-WebInterface No
-LogLevel debug
-MaxLogSize 0
-<Location />
-  Order allow,deny
-  Allow 127.0.0.1
-</Location>
-<Policy default>
-  <Limit All>
-    Order allow,deny
-    Allow 127.0.0.1
-  </Limit>
-</Policy>
-EOF
-
+private_cupsd_start "$root"
 echo "== private cupsd on $CUPS_SERVER"
-cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" &
-cupsd_pid=$!
-for _ in $(seq 100); do
-    lpstat -r 2>/dev/null | grep -q "is running" && break
-    kill -0 "$cupsd_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-    cat "$root/log/error_log" >&2 || true
-    echo "FAIL: cupsd did not start" >&2
-    exit 1
-fi
 
-# The job's state, its reasons and message, one attribute a line.
-job_state() {
-    ipptool -d job="$1" -d user=root -c "ipp://$CUPS_SERVER/printers/desk" \
-        "$tests/job-state.test" 2>/dev/null | tail -n +2
-}
-# Waits, bounded, until the job has stopped; prints its state line.
-wait_for_job() {
-    local state=""
-    for _ in $(seq 300); do
-        state=$(job_state "$1")
-        case ${state%%,*} in
-        completed | aborted | canceled | 7 | 8 | 9) break ;;
-        esac
-        sleep 0.1
-    done
-    echo "$state"
-}
+job_state() { private_cupsd_job_state desk "$1"; }
+wait_for_job() { private_cupsd_wait_for_job desk "$1"; }
 # lp FILE OPTIONS...: prints the job id.
 submit() {
     lp -d desk "$@" | sed -n 's/^request id is desk-\([0-9]*\).*/\1/p'
@@ -302,7 +211,7 @@ for _ in $(seq 300); do
 done
 cancel "$job"
 state=$(wait_for_job "$job")
-if [[ ${state%%,*} == canceled || ${state%%,*} == 7 ]]; then
+if [[ ${state%%,*} == canceled ]]; then
     pass "a cancelled job ends as $state"
 else
     fail "a cancelled job ended as $state"

@@ -1,0 +1,122 @@
+# A private cupsd for tests and benchmarks, sourced by them:
+#
+#     source tests/cups/private-cupsd.sh
+#     private_cupsd_tree ROOT FILTER PPD_DIR   # the server's folders, the filter and the PPDs
+#     private_cupsd_start ROOT                 # starts it, sets CUPS_SERVER and cupsd_pid
+#     private_cupsd_stop                       # stops it; call it from the caller's EXIT trap
+#     private_cupsd_job_state QUEUE JOB        # "state,reasons,message" of a job
+#     private_cupsd_wait_for_job QUEUE JOB     # waits, bounded, until the job has stopped
+#
+# The tree holds the server's own root, spool, cache, state and log folders; cupsd listens
+# on a free 127.0.0.1 port with no browsing and no web interface, takes file: devices, and
+# lets anyone on 127.0.0.1 manage it. ROOT/out is where the tests' file: devices write.
+
+cupsd_pid=""
+
+private_cupsd_tree() {
+    local root=$1 filter=$2 ppds=$3
+    # cupsd runs filters as lp and refuses any that is not root-owned 0755 in a root-owned
+    # 0755 folder: the tree starts as mktemp's 0700 and is opened up here.
+    chmod 0755 "$root"
+    mkdir -p "$root"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log,data,bin/filter,out,docs,home}
+    chmod 0755 "$root"/{etc,spool,cache,state,log,data,bin,bin/filter,docs}
+    chmod 1777 "$root/out" "$root/spool/tmp"
+    for dir in /usr/lib/cups/*; do
+        [[ $(basename "$dir") == filter ]] || ln -s "$dir" "$root/bin/"
+    done
+    ln -s /usr/lib/cups/filter/* "$root/bin/filter/"
+    install -m 0755 "$filter" "$root/bin/filter/rastertostipple"
+    for item in /usr/share/cups/*; do
+        ln -s "$item" "$root/data/"
+    done
+    mkdir -p "$root/data/model"
+    cp -r "$ppds" "$root/data/model/stipple"
+    chmod -R a+rX "$root/data/model"
+}
+
+private_cupsd_free_port() {
+    local port
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return
+        fi
+    done
+    return 1
+}
+
+private_cupsd_start() {
+    local root=$1 port
+    port=$(private_cupsd_free_port)
+    export CUPS_SERVER=127.0.0.1:$port
+    cat >"$root/etc/cups-files.conf" <<END
+ServerRoot $root/etc
+RequestRoot $root/spool
+TempDir $root/spool/tmp
+CacheDir $root/cache
+StateDir $root/state
+DataDir $root/data
+ServerBin $root/bin
+AccessLog $root/log/access_log
+ErrorLog $root/log/error_log
+PageLog $root/log/page_log
+FileDevice Yes
+SystemGroup root
+END
+    cat >"$root/etc/cupsd.conf" <<END
+Listen 127.0.0.1:$port
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+LogLevel ${PRIVATE_CUPSD_LOG_LEVEL:-debug}
+MaxLogSize 0
+<Location />
+  Order allow,deny
+  Allow 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow 127.0.0.1
+  </Limit>
+</Policy>
+END
+    cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" &
+    cupsd_pid=$!
+    for _ in $(seq 100); do
+        lpstat -r 2>/dev/null | grep -q "is running" && return 0
+        kill -0 "$cupsd_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$root/log/error_log" >&2 || true
+    echo "private cupsd: cupsd did not start on $CUPS_SERVER" >&2
+    return 1
+}
+
+private_cupsd_stop() {
+    if [[ -n $cupsd_pid ]]; then
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+        cupsd_pid=""
+    fi
+}
+
+private_cupsd_job_state() {
+    ipptool -d job="$2" -d user=root -c "ipp://$CUPS_SERVER/printers/$1" \
+        "$(dirname "${BASH_SOURCE[0]}")/job-state.test" 2>/dev/null | tail -n +2
+}
+
+# Prints the state line once the job has completed, aborted or been cancelled, or after
+# 30 seconds whatever its state.
+private_cupsd_wait_for_job() {
+    local state=""
+    for _ in $(seq 300); do
+        state=$(private_cupsd_job_state "$1" "$2")
+        case ${state%%,*} in
+        completed | aborted | canceled) break ;;
+        esac
+        sleep 0.1
+    done
+    echo "$state"
+}
