@@ -12,6 +12,29 @@
 #include "PdfDocument.h"
 #include "TextDocument.h"
 
+namespace
+{
+
+// A document's page as a view, drawn when the print job records it.
+class PageView : public BView
+{
+public:
+    PageView(Document& document, int32 index, BRect rect)
+        : BView(rect, "page", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fDocument(document), fIndex(index)
+    {
+    }
+
+    void Draw(BRect) override { fStatus = fDocument.DrawPage(fIndex, this); }
+    status_t Status() const { return fStatus; }
+
+private:
+    Document& fDocument;
+    int32 fIndex;
+    status_t fStatus = B_OK;
+};
+
+} // namespace
+
 PageGeometry PageGeometry::FromSettings(const BMessage& settings)
 {
     PageGeometry geometry;
@@ -55,15 +78,11 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
 status_t Document::SpoolPage(int32 index, BPrintJob* job)
 {
     const BRect rect = PageRect(index);
-    BView view(rect, "page", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    BPicture picture;
-    view.BeginPicture(&picture);
-    status_t status = DrawPage(index, &view);
-    view.EndPicture();
-    if (status == B_OK)
-        status = picture.InitCheck();
-    if (status != B_OK)
-        return status;
-    job->DrawPicture(&picture, rect, rect.LeftTop());
+    // Recorded straight into the job's picture of the page, with no picture of its own to
+    // copy from: a page of photos is tens of megabytes.
+    PageView view(*this, index, rect);
+    job->DrawView(&view, rect, rect.LeftTop());
+    if (view.Status() != B_OK)
+        return view.Status();
     return job->SpoolPage();
 }

@@ -15,9 +15,10 @@ namespace
 
 // Below this the compressor's worker threads cost more than they save.
 constexpr size_t kMinBytesForWorkers = size_t(4) << 20;
-// Each worker holds some ten megabytes of buffers; four compress a photo page in tens of
-// milliseconds.
+// Four workers compress a photo page in tens of milliseconds; jobs of a megabyte keep what
+// they hold to a few megabytes each.
 constexpr int kMaxWorkers = 4;
+constexpr int kWorkerJobSize = 1 << 20;
 constexpr int kLevel = 1;
 
 // A compression context is costly to set up and its workers to start; each thread keeps
@@ -83,6 +84,8 @@ private:
                !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_checksumFlag, 1)) &&
                !ZSTD_isError(
                    ZSTD_CCtx_setParameter(fContext, ZSTD_c_nbWorkers, workers > 1 ? workers : 0)) &&
+               (workers <= 1 ||
+                !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_jobSize, kWorkerJobSize))) &&
                !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(fContext, total));
     }
 
