@@ -11,7 +11,7 @@ packages=(
     libpoppler-glib-dev libjpeg-dev zlib1g-dev libzstd-dev libcli11-dev
     libx11-dev xvfb xauth
     cups cups-daemon cups-client cups-server-common cups-filters cups-ipp-utils
-    libcups2-dev libcupsimage2-dev ghostscript bc
+    libcups2-dev libcupsimage2-dev ghostscript bc time
     libpappl-dev
 )
 

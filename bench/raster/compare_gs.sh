@@ -1,20 +1,102 @@
 #!/usr/bin/env bash
-# Times the same letter page of text at 360 dpi through Ghostscript's error-diffusion BJC
-# device and through Stipple's page path, side by side, on 1, 2 and all cores, and prints
-# the time per page and the ratio (the aim: ours at most a fifth of gs's).
-#     bench/raster/compare_gs.sh [BUILD_DIR] [PAGES]
+# Prints the same PDFs with `stipple print` (to a File printer, end to end) and with
+# Ghostscript's error-diffusion BJC device at 360 dpi, side by side: letter pages of text and
+# of colour photos (JPEG at 300 dpi), 1, 10 and 50 pages, on all cores and on one core.
+# Then the cost of each further page (from the 10- and 50-page runs), printing a spool file
+# made by `stipple spool` against printing its PDF, and the driver's page path alone.
+#     bench/raster/compare_gs.sh [BUILD_DIR]
+# Environment: PAGES (default "1 10 50"), KINDS ("text photo"), RUNS (best of, default 3).
 set -euo pipefail
 
 build=${1:-build/test}
-pages=${2:-10}
-ours=$build/bin/stipple_page_path
-[[ -x $ours ]] || { echo "compare_gs: build $ours first (target stipple_page_path)" >&2; exit 1; }
+pages_list=${PAGES:-1 10 50}
+kinds=${KINDS:-text photo}
+runs=${RUNS:-3}
+stipple=$build/bin/stipple
+maker=$build/bin/bench_document
+page_path=$build/bin/stipple_page_path
+for tool in "$stipple" "$maker" "$page_path"; do
+    [[ -x $tool ]] || { echo "compare_gs: build $tool first" >&2; exit 1; }
+done
 command -v gs >/dev/null || { echo "compare_gs: gs (Debian ghostscript) is not installed" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "compare_gs: /usr/bin/time (Debian time) is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export STIPPLE_HOME=$work/home STIPPLE_DISPLAY=headless
+"$stipple" add-printer bench --model BJC-600 --transport File --address "$work/out.bj" >/dev/null
 
-# Deterministic prose, 54 lines of 80 characters: 10 point text in one-inch margins.
+for kind in $kinds; do
+    for pages in $pages_list; do
+        "$maker" "$kind" "$pages" "$work/$kind-$pages.pdf"
+    done
+done
+
+# "milliseconds peak-KB" of the command, the fastest of $runs runs (and that run's memory).
+measure() {
+    local best="" best_kb=""
+    for ((run = 0; run < runs; run++)); do
+        local start end ms kb
+        start=$(date +%s%N)
+        /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" ||
+            { echo "compare_gs: failed: $* ($(tail -1 "$work/err"))" >&2; exit 1; }
+        end=$(date +%s%N)
+        ms=$(((end - start) / 1000000))
+        kb=$(tail -1 "$work/rss")
+        if [[ -z $best || $ms -lt $best ]]; then
+            best=$ms
+            best_kb=$kb
+        fi
+    done
+    echo "$best $best_kb"
+}
+
+gs_print() {
+    gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bjcgray -r360 -sOutputFile=/dev/null "$1"
+}
+
+declare -A ours gs_ms
+cores=$(nproc)
+printf "%-6s %-6s %6s %10s %10s %8s %10s\n" cores kind pages "gs ms" "ours ms" "gs/ours" "ours MB"
+for cpus in "0-$((cores - 1))" 0; do
+    n=$([[ $cpus == 0 ]] && echo 1 || echo "$cores")
+    for kind in $kinds; do
+        for pages in $pages_list; do
+            pdf=$work/$kind-$pages.pdf
+            read -r g _ < <(measure taskset -c "$cpus" bash -c "$(declare -f gs_print); gs_print $pdf")
+            read -r o kb < <(measure taskset -c "$cpus" "$stipple" print bench "$pdf")
+            ours[$n,$kind,$pages]=$o
+            gs_ms[$n,$kind,$pages]=$g
+            awk -v n="$n" -v k="$kind" -v p="$pages" -v g="$g" -v o="$o" -v kb="$kb" \
+                'BEGIN { printf "%-6d %-6s %6d %10d %10d %8.2f %10.1f\n", n, k, p, g, o, g / o, kb / 1024 }'
+        done
+    done
+done
+
+if [[ " $pages_list " == *" 10 "* && " $pages_list " == *" 50 "* ]]; then
+    echo
+    printf "%-6s %-6s %22s %22s\n" cores kind "gs ms a further page" "ours ms a further page"
+    for n in "$cores" 1; do
+        for kind in $kinds; do
+            awk -v n="$n" -v k="$kind" -v g10="${gs_ms[$n,$kind,10]}" -v g50="${gs_ms[$n,$kind,50]}" \
+                -v o10="${ours[$n,$kind,10]}" -v o50="${ours[$n,$kind,50]}" \
+                'BEGIN { printf "%-6d %-6s %22.1f %22.1f\n", n, k, (g50 - g10) / 40, (o50 - o10) / 40 }'
+        done
+    done
+fi
+
+echo
+printf "%-6s %6s %16s %18s\n" kind pages "PDF ms a page" "spool ms a page"
+for kind in $kinds; do
+    pages=$(echo "$pages_list" | tr ' ' '\n' | sort -n | tail -1)
+    "$stipple" spool "$work/$kind-$pages.pdf" -o "$work/$kind.spool"
+    read -r o _ < <(measure "$stipple" print bench "$work/$kind.spool")
+    awk -v k="$kind" -v p="$pages" -v pdf="${ours[$cores,$kind,$pages]}" -v s="$o" \
+        'BEGIN { printf "%-6s %6d %16.1f %18.1f\n", k, p, pdf / p, s / p }'
+done
+
+# The driver's page path alone: the same page of text spooled in memory, printed to a
+# transport that drops the bytes.
 words=(printer the of raster line page and dots ink paper a to head black is error in gray)
 seed=7
 for ((i = 0; i < 54; i++)); do
@@ -25,44 +107,6 @@ for ((i = 0; i < 54; i++)); do
     done
     echo "${line:0:80}"
 done >"$work/lines.txt"
-
-{
-    echo "%!PS"
-    echo "<< /PageSize [612 792] >> setpagedevice"
-    echo "/Courier findfont 10 scalefont setfont"
-    for ((p = 0; p < pages; p++)); do
-        y=710
-        while IFS= read -r line; do
-            echo "72 $y moveto ($line) show"
-            y=$((y - 12))
-        done <"$work/lines.txt"
-        echo "showpage"
-    done
-} >"$work/page.ps"
-
-# Milliseconds per page of the command, the best of three runs.
-per_page() {
-    local best=""
-    for _ in 1 2 3; do
-        local start end ms
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        ms=$(((end - start) / 1000 / pages))
-        [[ -z $best || $ms -lt $best ]] && best=$ms
-    done
-    echo "$best"
-}
-
-cores=$(nproc)
-printf "%-6s %14s %14s %8s\n" cores "gs ms/page" "ours ms/page" ratio
-for n in 1 2 "$cores"; do
-    ((n <= cores)) || continue
-    set_cpus="0-$((n - 1))"
-    gs_us=$(per_page taskset -c "$set_cpus" gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bjcgray \
-        -r360 -sOutputFile=/dev/null "$work/page.ps")
-    ours_us=$(per_page taskset -c "$set_cpus" "$ours" "$pages" "$work/lines.txt")
-    awk -v n="$n" -v g="$gs_us" -v o="$ours_us" \
-        'BEGIN { printf "%-6d %14.1f %14.1f %8.3f\n", n, g / 1000, o / 1000, o / g }'
-    [[ $n == "$cores" ]] && break
-done
+echo
+read -r p _ < <(measure "$page_path" 10 "$work/lines.txt")
+echo "page path alone, 10 pages of text, all cores: $((p / 10)) ms a page"
