@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -30,7 +31,8 @@ void cancel_job(int)
     gCancelled = true;
 }
 
-// The raster, from a descriptor; a read that a cancellation interrupts ends the input.
+// The raster, from a descriptor. SIGTERM may reach any of the filter's threads, so a read
+// waits in short polls and gives up as soon as the job is cancelled.
 class RasterInput : public BDataIO
 {
 public:
@@ -39,17 +41,23 @@ public:
     ssize_t Read(void* buffer, size_t size) override
     {
         for (;;) {
+            if (gCancelled)
+                return B_CANCELED;
+            pollfd input = {fFd, POLLIN, 0};
+            const int ready = poll(&input, 1, kCancelCheckMilliseconds);
+            if (ready == 0 || (ready < 0 && errno == EINTR))
+                continue;
             const ssize_t count = read(fFd, buffer, size);
             if (count >= 0)
                 return count;
-            if (errno != EINTR)
+            if (errno != EINTR && errno != EAGAIN)
                 return status_from_errno(errno);
-            if (gCancelled)
-                return B_CANCELED;
         }
     }
 
 private:
+    static constexpr int kCancelCheckMilliseconds = 100;
+
     int fFd;
 };
 

@@ -244,6 +244,27 @@ for raster in cut bad-header garbage; do
     fi
 done
 
+# SIGTERM while the filter waits for its next page: it stops there, the page before it whole.
+mkfifo "$root/out/feed"
+"$bin/rastertostipple" 1 root t 1 "" <"$root/out/feed" >"$root/out/term.bj" 2>"$root/out/term.log" &
+filter_pid=$!
+exec 4>"$root/out/feed"
+head -c "$first_page" "$root/out/two.ras" >&4
+for _ in $(seq 100); do
+    [[ -s $root/out/term.bj ]] && break
+    sleep 0.05
+done
+kill -TERM "$filter_pid"
+status=0
+wait "$filter_pid" || status=$?
+exec 4>&-
+pages=$(decode_summary "$root/out/term.bj" | grep -c '^page ' || true)
+if [[ $status -eq 0 && $pages -eq 1 ]] && grep -q '^INFO: Job cancelled after 1 pages' "$root/out/term.log"; then
+    pass "SIGTERM between pages: exit 0, $(grep '^INFO: Job' "$root/out/term.log"), 1 whole page sent"
+else
+    fail "SIGTERM between pages: exit $status, $pages pages, log: $(cat "$root/out/term.log")"
+fi
+
 if [[ $failures -ne 0 ]]; then
     echo "== $failures CUPS tests failed; cupsd's log:" >&2
     tail -n 60 "$root/log/error_log" >&2 || true

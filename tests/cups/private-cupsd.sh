@@ -26,6 +26,12 @@ private_cupsd_tree() {
     done
     ln -s /usr/lib/cups/filter/* "$root/bin/filter/"
     install -m 0755 "$filter" "$root/bin/filter/rastertostipple"
+    # The filter runs as lp, which may not reach the build tree: the libraries it was built
+    # against come along, found through the server's LD_LIBRARY_PATH.
+    mkdir -p "$root/lib"
+    chmod 0755 "$root/lib"
+    ldd "$filter" | awk -v build="$(dirname "$(dirname "$filter")")/" \
+        'index($3, build) == 1 { print $3 }' | xargs -r install -m 0755 -t "$root/lib"
     for item in /usr/share/cups/*; do
         ln -s "$item" "$root/data/"
     done
@@ -70,6 +76,7 @@ Browsing No
 BrowseLocalProtocols none
 WebInterface No
 LogLevel ${PRIVATE_CUPSD_LOG_LEVEL:-debug}
+SetEnv LD_LIBRARY_PATH $root/lib
 MaxLogSize 0
 <Location />
   Order allow,deny
