@@ -178,21 +178,10 @@ status_t FdStream::EndConnection()
     int unacknowledged = unacknowledged_bytes(fFd);
     bool peer_closed = false;
     for (;;) {
-        if (peer_closed) {
+        if (peer_closed)
             pause_briefly(long(std::chrono::nanoseconds(kSampleInterval).count()));
-        } else {
-            pollfd connection = {fFd, POLLIN, 0};
-            if (poll(&connection, 1, stall.RemainingMilliseconds(kSampleInterval)) > 0) {
-                // What a printer sends back is not for us, and no sign that it takes the job;
-                // the end of it is its close.
-                char discarded[4096];
-                ssize_t received = recv(fFd, discarded, sizeof(discarded), MSG_DONTWAIT);
-                if (received == 0)
-                    peer_closed = true;
-                else if (received < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-                    return FailWithErrno(kBrokenConnection, errno);
-            }
-        }
+        else if (WaitForClose(stall, &peer_closed) != B_OK)
+            return fStatus;
         int left = unacknowledged_bytes(fFd);
         if (left < unacknowledged)
             stall.Restart();
@@ -204,6 +193,22 @@ status_t FdStream::EndConnection()
         if (stall.Expired())
             return Fail(B_TIMED_OUT, stall_text(fStallLimit));
     }
+}
+
+// What a printer sends back is not for us, and no sign that it takes the job; the end of it
+// is its close.
+status_t FdStream::WaitForClose(const StallTimer& stall, bool* peer_closed)
+{
+    pollfd connection = {fFd, POLLIN, 0};
+    if (poll(&connection, 1, stall.RemainingMilliseconds(kSampleInterval)) <= 0)
+        return B_OK;
+    char discarded[4096];
+    ssize_t received = recv(fFd, discarded, sizeof(discarded), MSG_DONTWAIT);
+    if (received == 0)
+        *peer_closed = true;
+    else if (received < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+        return FailWithErrno(kBrokenConnection, errno);
+    return B_OK;
 }
 
 // A reset that came after the peer's close is kept as the socket's pending error.

@@ -43,6 +43,9 @@ private:
     // closed it early fails the job. A peer that took every byte but keeps the connection
     // open is given a short while to close.
     status_t EndConnection();
+    // Waits a moment for the peer's close, reading what it sends; an error when the
+    // connection broke.
+    status_t WaitForClose(const StallTimer& stall, bool* peer_closed);
     status_t CheckConnectionError();
     status_t Fail(status_t status, const std::string& what);
     status_t FailWithErrno(const std::string& what, int error);
