@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <ByteOrder.h>
-#include <Message.h>
 #include <SpoolFormat.h>
 
 #include "SpoolPipe.h"
@@ -31,7 +30,7 @@ ssize_t ProgressSpoolFile::ReadAt(off_t position, void* buffer, size_t size)
     const bool finished = fPipe->IsFinished();
     ssize_t got = BFile::ReadAt(position, buffer, size);
     // The writer stores the page count when it is done.
-    constexpr off_t kPageCountAt = 4;
+    constexpr off_t kPageCountAt = B_SPOOL_PAGE_COUNT_OFFSET;
     for (off_t at = std::max(position, kPageCountAt);
          !finished && got > 0 && at < std::min(position + got, kPageCountAt + 4); at++) {
         uint8 count[4];
@@ -49,7 +48,7 @@ status_t ProgressSpoolFile::GetSize(off_t* size) const
     size_t spooled = 0;
     for (off_t start; fPipe->PageStart(spooled + 1, &start);)
         spooled++;
-    *size += off_t(sizeof(int32)) * std::max<off_t>(0, off_t(fPageCount) - off_t(spooled));
+    *size += B_SPOOL_MIN_PAGE_RECORD_SIZE * std::max<off_t>(0, off_t(fPageCount) - off_t(spooled));
     return B_OK;
 }
 
@@ -61,28 +60,6 @@ bool ProgressSpoolFile::PageStart(size_t index, off_t* start) const
         return false;
     *start = fPageStarts[index];
     return true;
-}
-
-std::vector<off_t> ProgressSpoolFile::FindPageStarts(BPositionIO* spool)
-{
-    BSpoolReader reader(spool);
-    spool_header header;
-    BMessage settings;
-    if (reader.ReadHeader(&header) != B_OK || reader.ReadSettings(&settings) != B_OK ||
-        reader.CheckRoomForPages(header.page_count) != B_OK)
-        return {};
-    std::vector<off_t> starts;
-    for (int32 page = 0; page < header.page_count; page++) {
-        starts.push_back(spool->Position());
-        int32 pictures = 0;
-        if (reader.ReadPictureCount(&pictures) != B_OK)
-            return {};
-        for (int32 i = 0; i < pictures; i++) {
-            if (reader.SkipPicture() != B_OK)
-                return {};
-        }
-    }
-    return starts;
 }
 
 ssize_t ProgressSpoolFile::Read(void* buffer, size_t size)

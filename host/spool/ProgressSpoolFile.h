@@ -19,10 +19,6 @@ public:
     // for its bytes, and the header tells the page count before the writer has stored it.
     ProgressSpoolFile(const char* path, std::string jobName, SpoolPipe* pipe, int32 pageCount);
 
-    // Where each page record of a spool file the host wrote starts, from the sizes its
-    // picture records give; empty when the file cannot be read that way.
-    static std::vector<off_t> FindPageStarts(BPositionIO* spool);
-
     ssize_t Read(void* buffer, size_t size) override;
     ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
     // While the file is written: what it holds so far, and the smallest record, a picture

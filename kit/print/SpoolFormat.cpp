@@ -12,7 +12,6 @@ namespace
 {
 
 constexpr char kSpoolMagic[4] = {'S', 'p', 'o', 'l'};
-constexpr size_t kPageCountOffset = 4;
 constexpr size_t kVersionOffset = 8;
 constexpr size_t kFirstPageOffset = 12;
 
@@ -62,7 +61,7 @@ status_t BSpoolReader::ReadHeader(spool_header* header)
     if (fStream->Seek(0, SEEK_MODE_SET) != 0 || fStream->ReadExactly(bytes, sizeof(bytes)) != B_OK)
         return B_BAD_DATA;
     header->has_magic = HasSpoolMagic(bytes);
-    header->page_count = int32(load_le32(bytes + kPageCountOffset));
+    header->page_count = int32(load_le32(bytes + B_SPOOL_PAGE_COUNT_OFFSET));
     header->version = load_le32(bytes + kVersionOffset);
     header->first_page_offset = load_le32(bytes + kFirstPageOffset);
     return B_OK;
@@ -81,7 +80,7 @@ status_t BSpoolReader::CheckRoomForPages(int32 pageCount) const
     const off_t position = fStream->Position();
     if (fStream->GetSize(&size) != B_OK || position < 0)
         return B_BAD_DATA;
-    const off_t room = (size - position) / off_t(sizeof(int32));
+    const off_t room = (size - position) / B_SPOOL_MIN_PAGE_RECORD_SIZE;
     return pageCount <= room ? B_OK : B_BAD_DATA;
 }
 
@@ -102,20 +101,6 @@ status_t BSpoolReader::ReadPicture(spool_picture* placement, BPicture* picture)
     if (status_t status = ReadPlacement(placement); status != B_OK)
         return status;
     return picture->Unflatten(fStream) == B_OK ? B_OK : B_BAD_DATA;
-}
-
-status_t BSpoolReader::SkipPicture()
-{
-    uint8 header[kPictureHeaderSize];
-    off_t size = 0;
-    const off_t start = fStream->Position();
-    if (fStream->ReadExactly(header, sizeof(header)) != B_OK || fStream->GetSize(&size) != B_OK)
-        return B_BAD_DATA;
-    const off_t end = start + off_t(kPictureHeaderSize + kPlacementSize) +
-                      off_t(load_le32(header + kPictureSizeOffset));
-    if (end > size || fStream->Seek(end, SEEK_MODE_SET) != end)
-        return B_BAD_DATA;
-    return B_OK;
 }
 
 status_t BSpoolReader::ReadPlacement(spool_picture* placement)
@@ -175,7 +160,7 @@ status_t BSpoolWriter::WritePageCount(int32 pageCount)
 {
     uint8 bytes[sizeof(int32)];
     store_le32(bytes, uint32(pageCount));
-    if (fStream->WriteAt(off_t(kPageCountOffset), bytes, sizeof(bytes)) != ssize_t(sizeof(bytes)))
+    if (fStream->WriteAt(B_SPOOL_PAGE_COUNT_OFFSET, bytes, sizeof(bytes)) != ssize_t(sizeof(bytes)))
         return B_IO_ERROR;
     return B_OK;
 }

@@ -18,6 +18,10 @@ class BPositionIO;
 
 // The fixed part at the start of the file; the job settings follow it.
 inline constexpr size_t B_SPOOL_HEADER_SIZE = 28;
+// Where the header holds the page count, which a writer stores when the job is complete.
+inline constexpr off_t B_SPOOL_PAGE_COUNT_OFFSET = 4;
+// The least a page record takes: its picture count.
+inline constexpr off_t B_SPOOL_MIN_PAGE_RECORD_SIZE = 4;
 
 struct spool_header {
     bool has_magic = false; // starts with "Spol"
@@ -57,9 +61,6 @@ public:
     // The next picture record. B_BAD_DATA when it is cut short, its rectangle is not finite
     // or the picture does not unflatten.
     status_t ReadPicture(spool_picture* placement, BPicture* picture);
-    // Steps over the next picture record by the size its header gives, which the records
-    // BSpoolWriter writes carry. B_BAD_DATA when the record does not fit in the stream.
-    status_t SkipPicture();
 
 private:
     status_t ReadPlacement(spool_picture* placement);

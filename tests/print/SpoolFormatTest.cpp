@@ -85,21 +85,6 @@ TEST(SpoolFormat, LayoutOnDisk)
     EXPECT_EQ(left, 10);
 }
 
-TEST(SpoolFormat, SkipPictureStepsOverARecordByItsSize)
-{
-    Bytes bytes = WrittenJob();
-    BMemoryIO io(bytes.data(), bytes.size());
-    BSpoolReader reader(&io);
-    const off_t firstPage = off_t(load_le32(&bytes[12]));
-    io.Seek(firstPage + 4, SEEK_MODE_SET);
-    ASSERT_EQ(reader.SkipPicture(), B_OK);
-    EXPECT_EQ(io.Position(), off_t(bytes.size()) - 4);
-
-    store_le32(&bytes[size_t(firstPage) + 8], 1u << 30); // a size past the end of the file
-    io.Seek(firstPage + 4, SEEK_MODE_SET);
-    EXPECT_EQ(reader.SkipPicture(), B_BAD_DATA);
-}
-
 TEST(SpoolFormat, DamagedRecordsAreBadData)
 {
     const Bytes job = WrittenJob();
