@@ -111,3 +111,36 @@ TEST(PrinterModelTest, AFifoOrAMissingDirectoryFailsWithoutBlocking)
     EXPECT_EQ(load_printer_models("/nonexistent/bubblejet", &models, &problem), B_ENTRY_NOT_FOUND);
     EXPECT_TRUE(models.empty());
 }
+
+// One model by its name: found by the rules of the whole directory, and only ever a file of
+// the directory itself.
+TEST(PrinterModelTest, OneModelIsReadByItsFileName)
+{
+    TemporaryDirectory directory;
+    add_model_file(directory, "BJC-1", "class bjc\n");
+    add_model_file(directory, "Bad", "class\n");
+    std::filesystem::create_directory(directory / "sub");
+    add_model_file(directory, "sub/BJC-2", "class bjc\n");
+    struct Case {
+        std::string name;
+        status_t status;
+    };
+    const Case cases[] = {
+        {"BJC-1", B_OK},
+        {"BJC-9", B_ENTRY_NOT_FOUND},
+        {"Bad", B_BAD_DATA},
+        {"sub", B_BAD_DATA},
+        {"sub/BJC-2", B_BAD_VALUE},
+        {"..", B_BAD_VALUE},
+        {"", B_BAD_VALUE},
+        {std::string("BJC-1\0x", 7), B_BAD_VALUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrinterModel model;
+        std::string problem;
+        EXPECT_EQ(load_printer_model(directory.Path().c_str(), c.name, &model, &problem), c.status);
+        EXPECT_EQ(model.printerClass, c.status == B_OK ? "bjc" : "");
+        EXPECT_EQ(problem.empty(), c.status == B_OK) << problem;
+    }
+}
