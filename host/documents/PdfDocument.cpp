@@ -10,6 +10,7 @@
 #include <View.h>
 
 #include "host/terminal/StandardErrorRedirect.h"
+#include "pipeline/PageRasterizer.h"
 #include "printer/DefaultSettings.h"
 
 namespace
@@ -17,13 +18,13 @@ namespace
 
 constexpr double kScale = kDefaultDotsPerInch / 72.0;
 
-// Whether a page of that many points can be rendered, and printed, in one bitmap.
+// Whether the driver can print a page of that many points: its page bitmap holds the page.
 bool fits_a_page_bitmap(double width, double height)
 {
-    double columns = std::ceil(width * kScale) + 1;
-    double rows = std::ceil(height * kScale) + 1;
-    return columns <= BBitmap::kMaxDimension && rows <= BBitmap::kMaxDimension &&
-           columns * rows <= double(BBitmap::kMaxPixels);
+    BRect bounds;
+    return PageRasterizer::PageBounds(BRect(0, 0, float(width), float(height)),
+                                      PageRasterizer::ScaleFor(kDefaultDotsPerInch),
+                                      &bounds) == B_OK;
 }
 
 } // namespace
