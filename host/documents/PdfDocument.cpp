@@ -103,7 +103,15 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
     const BRect& rect = fPageRects[index];
     int32 width = int32(std::lround(rect.Width() * kScale));
     int32 height = int32(std::lround(rect.Height() * kScale));
-    BBitmap bitmap(BRect(0, 0, float(width - 1), float(height - 1)), B_RGB32);
+    // The bitmap is kept from page to page while they are of one size, and given up after
+    // the last page: it is painted over whole every time.
+    const BRect bounds(0, 0, float(width - 1), float(height - 1));
+    if (fBitmap == nullptr || fBitmap->Bounds() != bounds)
+        fBitmap = std::make_unique<BBitmap>(bounds, B_RGB32);
+    std::unique_ptr<BBitmap> last;
+    if (index + 1 == CountPages())
+        last = std::move(fBitmap);
+    BBitmap& bitmap = last != nullptr ? *last : *fBitmap;
     if (bitmap.InitCheck() != B_OK)
         return bitmap.InitCheck();
 

@@ -6,6 +6,7 @@
 
 #include "Document.h"
 
+class BBitmap;
 typedef struct _PopplerDocument PopplerDocument;
 
 // A PDF, through poppler. Each page is rendered at the printer's 360 dpi and recorded as
@@ -27,5 +28,6 @@ private:
 
     std::vector<uint8> fBytes; // poppler reads from them for as long as the document lives
     PopplerDocument* fDocument;
+    std::unique_ptr<BBitmap> fBitmap;
     std::vector<BRect> fPageRects;
 };
