@@ -8,6 +8,7 @@
 #include <ByteOrder.h>
 #include <OS.h>
 
+#include "GrayPixels.h"
 #include "PictureFormat.h"
 
 namespace
@@ -61,7 +62,8 @@ public:
         for (int32 y = 0; y < fRows; y++) {
             const uint8* row = bits + size_t(y) * size_t(fBitmap.BytesPerRow());
             if (fForm == RowForm::Gray) {
-                if (!GrayRow(reinterpret_cast<const uint32*>(row), gray.data()))
+                if (!gray_from_opaque_pixels(reinterpret_cast<const uint32*>(row), gray.data(),
+                                             fRowBytes))
                     return false;
                 row = gray.data();
             }
@@ -87,19 +89,6 @@ private:
                (workers <= 1 ||
                 !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_jobSize, kWorkerJobSize))) &&
                !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(fContext, total));
-    }
-
-    // The gray of every pixel, false at the first that is not an opaque gray.
-    bool GrayRow(const uint32* pixels, uint8* gray) const
-    {
-        uint32 mismatch = 0;
-        for (size_t x = 0; x < fRowBytes; x++) {
-            const uint32 pixel = pixels[x];
-            const uint32 value = pixel & 0xff;
-            mismatch |= pixel ^ (0xff000000u | value * 0x010101u);
-            gray[x] = uint8(value);
-        }
-        return mismatch == 0;
     }
 
     bool Compress(const uint8* data, size_t size, ZSTD_EndDirective mode)

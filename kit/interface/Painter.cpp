@@ -11,6 +11,7 @@
 
 #include "BitmapDecoder.h"
 #include "GlyphMasks.h"
+#include "GrayPixels.h"
 #include "TextSupport.h"
 
 namespace
@@ -227,8 +228,7 @@ cairo_surface_t* GrayAsColor(const BBitmap& bitmap)
     for (int y = 0; y < height; y++) {
         auto* row = reinterpret_cast<uint32*>(out + size_t(y) * outStride);
         const uint8* grays = in + size_t(y) * bitmap.BytesPerRow();
-        for (int x = 0; x < width; x++)
-            row[x] = 0xff000000u | (uint32(grays[x]) * 0x010101u);
+        opaque_pixels_from_gray(grays, row, size_t(width));
     }
     cairo_surface_mark_dirty(color);
     return color;
@@ -750,8 +750,7 @@ bool Painter::CopyRows(BRect source, BRect destination, BitmapDecoder& decoder, 
         const uint8* in =
             scratch.data() + size_t(left + rows->shiftX) * (bitmap.space == B_GRAY8 ? 1 : 4);
         if (bitmap.space == B_GRAY8) {
-            for (int32 x = left; x < right; x++, in++)
-                out[x] = 0xff000000u | uint32(*in) * 0x010101u;
+            opaque_pixels_from_gray(in, out + left, size_t(right - left));
         } else {
             std::memcpy(out + left, in, size_t(right - left) * 4);
         }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+#include <SupportDefs.h>
+
+// The per-pixel loops between 32-bit pixels (blue, green, red and a fourth byte) and 8-bit
+// gray, where an opaque gray g is the pixel 0xFF000000 | g * 0x010101.
+
+// The gray of every pixel into gray; false when a pixel is not an opaque gray (gray then
+// holds the blue of every pixel).
+bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t count);
+
+// Every gray as an opaque gray pixel.
+void opaque_pixels_from_gray(const uint8* gray, uint32* pixels, size_t count);
