@@ -5,13 +5,11 @@
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
-#include <OS.h>
 #include <Picture.h>
 #include <View.h>
 #include <Window.h>
 
 #include "PageRecord.h"
-#include "private/PageMemory.h"
 
 namespace
 {
@@ -90,13 +88,12 @@ status_t PageRasterizer::Rasterize(const PageRecord& record, float scale,
     status_t status = PageBounds(record.Frame(), scale, &bounds);
     if (status != B_OK)
         return status;
-    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(bounds, B_RGB32, true, false));
+    // The page starts white. A bitmap made white gives the same pixels as a white FillRect
+    // through the view, in a fraction of the time.
+    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(
+        bounds, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_CLEAR_TO_WHITE, B_RGB32));
     if (!bitmap || bitmap->InitCheck() != B_OK)
         return B_NO_MEMORY;
-    // The page starts white. Filling the memory on all cores gives the same pixels as a
-    // white FillRect through the view, in a fraction of the time.
-    AdviseHugePages(bitmap->Bits(), size_t(bitmap->BitsLength()));
-    ParallelFill(bitmap->Bits(), size_t(bitmap->BitsLength()), kWhite, count_idle_cores());
     status = draw_pictures(record, bitmap.get(), bounds, scale);
     if (status != B_OK)
         return status;

@@ -58,7 +58,7 @@ struct BBitmap::Data {
         BitmapMemory::Free(bits, size_t(rows) * size_t(bytesPerRow));
     }
 
-    status_t Allocate(BRect bounds, color_space colorSpace, bool acceptsViews)
+    status_t Allocate(BRect bounds, color_space colorSpace, bool acceptsViews, uint8 fill)
     {
         cairo_format_t format = FormatOf(colorSpace);
         columns = PixelCount(bounds.left, bounds.right);
@@ -71,8 +71,8 @@ struct BBitmap::Data {
             return B_NO_MEMORY;
         space = colorSpace;
         bytesPerRow = cairo_format_stride_for_width(format, columns);
-        bits =
-            static_cast<unsigned char*>(BitmapMemory::Allocate(size_t(rows) * size_t(bytesPerRow)));
+        bits = static_cast<unsigned char*>(
+            BitmapMemory::Allocate(size_t(rows) * size_t(bytesPerRow), fill));
         if (bits == nullptr)
             return B_NO_MEMORY;
         surface = cairo_image_surface_create_for_data(bits, format, columns, rows, bytesPerRow);
@@ -85,9 +85,14 @@ struct BBitmap::Data {
 };
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
-    : fData(std::make_unique<Data>())
+    : BBitmap(bounds, acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0u, space)
 {
-    status_t status = fData->Allocate(bounds, space, acceptsViews);
+}
+
+BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space) : fData(std::make_unique<Data>())
+{
+    status_t status = fData->Allocate(bounds, space, (flags & B_BITMAP_ACCEPTS_VIEWS) != 0,
+                                      (flags & B_BITMAP_CLEAR_TO_WHITE) != 0 ? 0xFF : 0);
     if (status != B_OK)
         fData = std::make_unique<Data>(); // gives back what was allocated
     fData->status = status;

@@ -17,6 +17,13 @@ typedef struct _cairo_surface cairo_surface_t;
 // A bitmap that accepts views has an off-screen window; views added to it draw straight
 // into the bitmap's memory, without anti-aliasing and with exact colours. B_GRAY8 bitmaps
 // can be drawn but take no views (InitCheck B_BAD_VALUE).
+// Flags of the flags constructor.
+enum : uint32 {
+    // The memory is filled with 0xFF instead of zero: a white B_RGB32 bitmap.
+    B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
+    B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
+};
+
 class BBitmap
 {
 public:
@@ -29,6 +36,7 @@ public:
 
     BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
             bool needContiguous = false);
+    BBitmap(BRect bounds, uint32 flags, color_space space);
     ~BBitmap();
     BBitmap(const BBitmap&) = delete;
     BBitmap& operator=(const BBitmap&) = delete;

@@ -2,10 +2,16 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include <OS.h>
 
 namespace
 {
@@ -73,14 +79,46 @@ bool IsLarge(size_t size)
     return kRecycle && size >= kLargeBitmap;
 }
 
+// Fills the memory on the idle cores, in pieces of at least kLargeBitmap / 2 bytes: its
+// first touch is spread over them too.
+void Fill(void* data, size_t size, unsigned char value)
+{
+    auto* bytes = static_cast<unsigned char*>(data);
+    const size_t pieces = std::clamp<size_t>(size / (kLargeBitmap / 2), 1,
+                                             size_t(std::max<int32>(count_idle_cores(), 1)));
+    const size_t piece = (size + pieces - 1) / pieces;
+    auto zero = [=](size_t i) {
+        const size_t from = std::min(size, i * piece);
+        std::memset(bytes + from, value, std::min(size, from + piece) - from);
+    };
+    std::vector<std::thread> helpers;
+    size_t next = 1;
+    for (; next < pieces; next++) {
+        try {
+            helpers.emplace_back(zero, next);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    zero(0);
+    for (size_t i = next; i < pieces; i++)
+        zero(i);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 } // namespace
 
-void* BitmapMemory::Allocate(size_t size)
+void* BitmapMemory::Allocate(size_t size, unsigned char fill)
 {
-    if (!IsLarge(size))
-        return std::calloc(size, 1);
+    if (!IsLarge(size)) {
+        void* data = std::calloc(size, 1);
+        if (data != nullptr && fill != 0)
+            std::memset(data, fill, size);
+        return data;
+    }
     if (void* kept = SharedPool().Take(size)) {
-        std::memset(kept, 0, size);
+        Fill(kept, size, fill);
         return kept;
     }
     void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -88,6 +126,8 @@ void* BitmapMemory::Allocate(size_t size)
         return nullptr;
     // Huge pages where the kernel has them: the first touch then takes a few dozen faults.
     madvise(data, size, MADV_HUGEPAGE);
+    if (fill != 0)
+        Fill(data, size, fill);
     return data;
 }
 

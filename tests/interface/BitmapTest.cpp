@@ -75,6 +75,38 @@ TEST(BitmapTest, A360DpiPosterPageFitsTheLimits)
     EXPECT_LE(int64(11906) * 16848, BBitmap::kMaxPixels);
 }
 
+// A bitmap's memory may be one that an earlier bitmap of its size gave back: it is filled
+// all the same, whatever that one left in it.
+TEST(BitmapTest, NewBitmapsAreFilledWhateverTheMemoryHeldBefore)
+{
+    struct Case {
+        const char* what;
+        BRect bounds;
+        uint32 flags;
+        uint8 fill;
+    };
+    const BRect page(0, 0, 3060, 3960);
+    const Case cases[] = {
+        {"small", BRect(0, 0, 99, 99), 0, 0},
+        {"small white", BRect(0, 0, 99, 99), B_BITMAP_CLEAR_TO_WHITE, 0xFF},
+        {"page", page, 0, 0},
+        {"page white", page, B_BITMAP_CLEAR_TO_WHITE, 0xFF},
+        {"page white with views", page, B_BITMAP_CLEAR_TO_WHITE | B_BITMAP_ACCEPTS_VIEWS, 0xFF},
+        {"page after a white one", page, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; round++) {
+            BBitmap bitmap(c.bounds, c.flags, B_RGB32);
+            ASSERT_EQ(bitmap.InitCheck(), B_OK) << c.what;
+            const auto* bytes = static_cast<uint8*>(bitmap.Bits());
+            const size_t length = size_t(bitmap.BitsLength());
+            EXPECT_EQ(std::count(bytes, bytes + length, c.fill), ptrdiff_t(length)) << c.what;
+            EXPECT_EQ(bitmap.CountChildren(), 0) << c.what;
+            std::fill_n(static_cast<uint8*>(bitmap.Bits()), length, uint8(0x5A));
+        }
+    }
+}
+
 TEST(BitmapTest, GrayBitmapsTakeNoViews)
 {
     BBitmap bitmap(BRect(0, 0, 9, 9), B_GRAY8, true);
