@@ -4,7 +4,8 @@
 
 // The fields of a CUPS raster page header that a driver acts on. Sizes and positions are in
 // points; the imaging box is left, bottom, right, top, as CUPS gives it, from the floating
-// point fields of a version 2 or 3 header when they are set, else from the integer ones.
+// point fields of a version 2 or 3 header when they are set, else from the integer ones,
+// else from the Margins and the raster's size.
 struct RasterHeader {
     uint32 hwResolution[2];
     float pageSize[2];

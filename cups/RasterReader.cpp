@@ -187,6 +187,18 @@ status_t RasterReader::ReadHeader(RasterHeader* header)
         for (int i = 0; i < 4; i++)
             header->imagingBox[i] = real(436 + 4 * size_t(i));
     }
+    // Writers that leave the imaging box out still say where the raster starts: at Margins,
+    // from the left and bottom edges.
+    const uint32 marginLeft = integer(312), marginBottom = integer(316);
+    if (!(header->imagingBox[2] > header->imagingBox[0]) && (marginLeft > 0 || marginBottom > 0) &&
+        header->hwResolution[0] > 0 && header->hwResolution[1] > 0) {
+        header->imagingBox[0] = float(marginLeft);
+        header->imagingBox[1] = float(marginBottom);
+        header->imagingBox[2] =
+            float(marginLeft + double(header->width) * 72 / header->hwResolution[0]);
+        header->imagingBox[3] =
+            float(marginBottom + double(header->height) * 72 / header->hwResolution[1]);
+    }
     std::memcpy(header->pageSizeName, bytes + 1732, sizeof(header->pageSizeName) - 1);
     return CheckHeader(*header);
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,23 +156,30 @@ TEST_F(RasterFilterTest, SendsTheDriversBytesForTheSamePageBitmapWhereverCupsCro
     const DriverPage driver = print_with_driver(spool);
     ASSERT_GT(driver.bytes.size(), 1000u);
 
+    enum class Offset { kImagingBox, kMarginsOnly };
     struct Crop {
         const char* name;
         unsigned left, top, right, bottom;
+        Offset offset;
     };
-    // The whole sheet, the PPDs' printable area (10, 9, 10 and 20 points), and a lopsided one.
+    // The whole sheet, the PPDs' printable area (10, 9, 10 and 20 points) said by the
+    // imaging box or by the margins alone, and a lopsided one.
     const Crop crops[] = {
-        {"whole sheet", 0, 0, 0, 0},
-        {"printable area", 50, 45, 50, 100},
-        {"lopsided", 5, 300, 0, 1},
+        {"whole sheet", 0, 0, 0, 0, Offset::kImagingBox},
+        {"printable area", 50, 45, 50, 100, Offset::kImagingBox},
+        {"printable area by its margins", 50, 45, 50, 100, Offset::kMarginsOnly},
+        {"lopsided", 5, 300, 0, 1, Offset::kImagingBox},
     };
     for (const Crop& c : crops) {
         SCOPED_TRACE(c.name);
         const unsigned width = kLetterWidth - c.left - c.right;
         const unsigned height = kLetterHeight - c.top - c.bottom;
+        cups_page_header2_t header =
+            RasterStream::GrayHeader(width, height, 612, 792, c.left, c.top);
+        if (c.offset == Offset::kMarginsOnly)
+            std::memset(header.cupsImagingBBox, 0, sizeof(header.cupsImagingBBox));
         RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
-        stream.Page(RasterStream::GrayHeader(width, height, 612, 792, c.left, c.top),
-                    crop(driver.gray, c.left, c.top, width, height));
+        stream.Page(header, crop(driver.gray, c.left, c.top, width, height));
         const FilterRun run = run_filter(stream.Bytes());
         ASSERT_EQ(run.status, B_OK) << run.problem;
         EXPECT_TRUE(run.bytes == driver.bytes);
