@@ -110,7 +110,6 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
     papplSystemSetPrinterDrivers(system, fCatalog.CountDrivers(), fCatalog.Drivers(), AutoAdd,
                                  nullptr, DescribePrinter, this);
     DocumentFilter::Install(system);
-    papplSystemSetFooterHTML(system, kFooter);
     papplSystemLoadState(system, fStateFile.c_str());
     papplSystemSetSaveCallback(system, SaveState, this);
     return system;

@@ -20,6 +20,11 @@ cups_tests=/usr/share/cups/ipptool
 
 work=$(mktemp -d)
 chmod 755 "$work"
+# PAPPL's subcommands reach a running server through a socket in $SNAP_COMMON when it is set
+# (else one in /run for root): a folder of the test's own keeps instances apart.
+export SNAP_COMMON=$work
+# Under AddressSanitizer, what the libraries keep until exit is theirs, not a leak of ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp
 pids=()
 cleanup() {
     local pid
@@ -77,14 +82,23 @@ start_app() {
     fail "the application did not start"
 }
 
+# Shuts the application down and fails when a sanitizer found fault with it.
 stop_app() {
     "$app" shutdown -u "$server" >/dev/null 2>&1 || kill "$app_pid" 2>/dev/null || true
+    # Under AddressSanitizer the leak check at exit takes a while.
     local tries
-    for tries in $(seq 50); do
-        kill -0 "$app_pid" 2>/dev/null || return 0
+    for tries in $(seq 600); do
+        kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -9 "$app_pid" 2>/dev/null || true
+    if kill -0 "$app_pid" 2>/dev/null; then
+        kill -9 "$app_pid" 2>/dev/null || true
+        fail "the application did not shut down"
+    fi
+    if grep -q 'Sanitizer\|runtime error:' "$work/app.out"; then
+        cat "$work/app.out" >&2
+        fail "the sanitizers found fault with the application"
+    fi
 }
 
 # add_printer NAME [MODEL]: a printer whose device is the file NAME.bj.
@@ -250,6 +264,66 @@ CASES
         "$compare" info "$work/desk.bj" | sed -n 's/^page 1: //p' | diff - "$work/whole-page-2.txt" ||
             fail "$format_file, page-ranges 2-2: not the second page"
     done
+    stop_app
+}
+
+# expect_aborted WHAT REASON: the job failed with REASON among its job-state-reasons.
+expect_aborted() {
+    [[ $(job_state) == aborted ]] || { cat "$work/job.txt" >&2; fail "$1: the job did not abort"; }
+    grep -q "job-state-reasons (.*) = .*$2" "$work/job.txt" ||
+        { cat "$work/job.txt" >&2; fail "$1: no $2 among the job's reasons"; }
+}
+
+printer_attribute() {
+    ipptool -tv "$server/ipp/print/$1" "$cups_tests/get-printer-attributes.test" 2>/dev/null |
+        sed -n "s/^ *$2 ([^)]*) = //p"
+}
+
+case_errors() {
+    make_documents
+    start_app
+    add_printer desk
+
+    # A damaged document fails its job with a reason and prints nothing. (PAPPL reads raster
+    # from the request as it arrives, and a raster stream cut short leaves the request
+    # waiting out PAPPL's one-minute timeout, so that case is the unit tests'.)
+    head -c 2000 "$work/doc.pdf" >"$work/cut.pdf"
+    print_job desk "$work/cut.pdf"
+    expect_aborted "PDF cut short" document-format-error
+    grep -q "damaged" "$work/job.txt" || fail "PDF cut short: the message does not say why"
+    [[ ! -s $work/desk.bj ]] || fail "PDF cut short: bytes were sent"
+
+    # Raster in colour is not what the printer offers; PAPPL refuses it.
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=19 \
+        -dcupsBitsPerColor=8 -sOutputFile="$work/rgb.pwg" "$work/doc.pdf" >/dev/null 2>&1
+    print_job desk "$work/rgb.pwg"
+    [[ $(job_state) == aborted ]] || fail "sRGB raster: the job did not abort"
+    [[ ! -s $work/desk.bj ]] || fail "sRGB raster: bytes were sent"
+
+    # A device that cannot be reached stops the printer with a reason; when it is back, the
+    # printer resumes and the job prints.
+    mkdir "$work/port"
+    : >"$work/port/out.bj"
+    "$app" add -u "$server" -d away -m bjc-600 -v "file://$work/port/out.bj" >/dev/null
+    rm -r "$work/port"
+    timeout 60 ipptool -tv -f "$work/doc.txt" "$server/ipp/print/away" \
+        "$cups_tests/print-job.test" >"$work/submit.txt" 2>&1 || fail "cannot submit to away"
+    local tries
+    for tries in $(seq 100); do
+        [[ $(printer_attribute away printer-state) == stopped ]] && break
+        sleep 0.1
+    done
+    [[ $(printer_attribute away printer-state) == stopped ]] || fail "away: the printer did not stop"
+    [[ -n $(printer_attribute away printer-state-reasons | grep -v '^none$') ]] ||
+        fail "away: the printer stopped with no reason"
+    mkdir "$work/port"
+    : >"$work/port/out.bj"
+    for tries in $(seq 300); do
+        [[ -s $work/port/out.bj && $(printer_attribute away printer-state) == idle ]] && break
+        sleep 0.1
+    done
+    [[ $(printer_attribute away printer-state) == idle ]] || fail "away: the printer did not resume"
+    [[ $(page_count "$work/port/out.bj") == 2 ]] || fail "away: the job did not print once back"
     stop_app
 }
 

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <cups/raster.h>
+
+#include "RasterPage.h"
+
+namespace
+{
+
+// One inch of sheet each way; the bjc class's margins cut it to 260 by 215 dots from (50, 45).
+constexpr Margins kMargins{10, 9, 10, 20};
+constexpr int kResolution = 360;
+
+cups_page_header2_t GrayHeader(uint32 resolution, uint32 width, uint32 height)
+{
+    cups_page_header2_t header{};
+    header.cupsColorSpace = CUPS_CSPACE_SW;
+    header.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    header.cupsBitsPerColor = 8;
+    header.cupsBitsPerPixel = 8;
+    header.HWResolution[0] = header.HWResolution[1] = resolution;
+    header.cupsWidth = width;
+    header.cupsBytesPerLine = width;
+    header.cupsHeight = height;
+    return header;
+}
+
+// Feeds a white raster with one black dot at (x, y) of the sheet.
+void FeedDot(RasterPage& page, const cups_page_header2_t& header, uint32 x, uint32 y)
+{
+    std::vector<unsigned char> line(header.cupsBytesPerLine);
+    for (uint32 row = 0; row < header.cupsHeight; row++) {
+        memset(line.data(), 0xFF, line.size());
+        if (row == y)
+            line[x] = 0;
+        page.WriteLine(row, line.data());
+    }
+}
+
+std::vector<std::pair<int32, int32>> BlackPixels(const PixelBuffer& page)
+{
+    std::vector<std::pair<int32, int32>> black;
+    for (int32 y = 0; y < page.height; y++) {
+        for (int32 x = 0; x < page.width; x++) {
+            if (page.Row(y)[4 * x] == 0)
+                black.emplace_back(x, y);
+        }
+    }
+    return black;
+}
+
+} // namespace
+
+TEST(RasterPageTest, CutsTheSheetToThePrintableArea)
+{
+    RasterPage page(kMargins, kResolution);
+    const cups_page_header2_t header = GrayHeader(360, 360, 360);
+    ASSERT_EQ(page.Start(header), B_OK);
+    FeedDot(page, header, 60, 50);
+    PixelBuffer pixels;
+    ASSERT_EQ(page.Finish(&pixels), B_OK);
+    // One column and row more than the raster passes work on, white.
+    EXPECT_EQ(pixels.width, 261);
+    EXPECT_EQ(pixels.height, 216);
+    const std::vector<std::pair<int32, int32>> expected{{10, 5}};
+    EXPECT_EQ(BlackPixels(pixels), expected);
+}
+
+TEST(RasterPageTest, DotsInTheMarginsAreLeftOut)
+{
+    const std::pair<uint32, uint32> marginDots[] = {{49, 100}, {100, 44}, {310, 100}, {100, 260}};
+    for (const auto& [x, y] : marginDots) {
+        RasterPage page(kMargins, kResolution);
+        const cups_page_header2_t header = GrayHeader(360, 360, 360);
+        ASSERT_EQ(page.Start(header), B_OK);
+        FeedDot(page, header, x, y);
+        PixelBuffer pixels;
+        ASSERT_EQ(page.Finish(&pixels), B_OK);
+        EXPECT_TRUE(BlackPixels(pixels).empty()) << x << ", " << y;
+    }
+}
+
+TEST(RasterPageTest, ScalesOtherResolutionsToThePrinters)
+{
+    // At 180 dpi a dot covers two by two of the printer's, at 720 dpi half of one.
+    struct Case {
+        uint32 resolution, x, y;
+        std::vector<std::pair<int32, int32>> expected;
+    };
+    const Case cases[] = {
+        {180, 30, 25, {{10, 5}, {11, 5}, {10, 6}, {11, 6}}},
+        {720, 120, 100, {{10, 5}}},
+        {720, 121, 101, {}},
+    };
+    for (const Case& c : cases) {
+        RasterPage page(kMargins, kResolution);
+        const uint32 size = c.resolution;
+        const cups_page_header2_t header = GrayHeader(c.resolution, size, size);
+        ASSERT_EQ(page.Start(header), B_OK);
+        FeedDot(page, header, c.x, c.y);
+        PixelBuffer pixels;
+        ASSERT_EQ(page.Finish(&pixels), B_OK);
+        EXPECT_EQ(pixels.width, 261) << c.resolution;
+        EXPECT_EQ(pixels.height, 216) << c.resolution;
+        EXPECT_EQ(BlackPixels(pixels), c.expected) << c.resolution;
+    }
+}
+
+TEST(RasterPageTest, APageCutShortIsNotFinished)
+{
+    RasterPage page(kMargins, kResolution);
+    const cups_page_header2_t header = GrayHeader(360, 360, 360);
+    ASSERT_EQ(page.Start(header), B_OK);
+    std::vector<unsigned char> line(360, 0xFF);
+    for (uint32 y = 0; y < 359; y++)
+        page.WriteLine(y, line.data());
+    PixelBuffer pixels;
+    EXPECT_EQ(page.Finish(&pixels), B_BAD_DATA);
+}
+
+TEST(RasterPageTest, RefusesHeadersThatMakeNoGrayPage)
+{
+    struct Case {
+        const char* what;
+        void (*change)(cups_page_header2_t*);
+        status_t status;
+    };
+    const Case cases[] = {
+        {"sRGB",
+         [](cups_page_header2_t* h) {
+             h->cupsColorSpace = CUPS_CSPACE_SRGB;
+             h->cupsBitsPerPixel = 24;
+             h->cupsBytesPerLine = 3 * h->cupsWidth;
+         },
+         B_BAD_TYPE},
+        {"1-bit",
+         [](cups_page_header2_t* h) {
+             h->cupsBitsPerPixel = h->cupsBitsPerColor = 1;
+             h->cupsBytesPerLine = (h->cupsWidth + 7) / 8;
+         },
+         B_BAD_TYPE},
+        {"banded", [](cups_page_header2_t* h) { h->cupsColorOrder = CUPS_ORDER_BANDED; },
+         B_BAD_TYPE},
+        {"no resolution", [](cups_page_header2_t* h) { h->HWResolution[1] = 0; }, B_BAD_DATA},
+        {"no lines", [](cups_page_header2_t* h) { h->cupsHeight = 0; }, B_BAD_DATA},
+        {"short lines", [](cups_page_header2_t* h) { h->cupsBytesPerLine = 100; }, B_BAD_DATA},
+        {"wider than any bitmap",
+         [](cups_page_header2_t* h) { h->cupsWidth = h->cupsBytesPerLine = 40000; }, B_BAD_DATA},
+        {"a sheet within its margins",
+         [](cups_page_header2_t* h) { h->cupsWidth = h->cupsBytesPerLine = 90; }, B_BAD_DATA},
+        {"a page larger than any bitmap",
+         [](cups_page_header2_t* h) { h->HWResolution[0] = h->HWResolution[1] = 1; }, B_BAD_DATA},
+    };
+    for (const Case& c : cases) {
+        RasterPage page(kMargins, kResolution);
+        cups_page_header2_t header = GrayHeader(360, 360, 360);
+        c.change(&header);
+        EXPECT_EQ(page.Start(header), c.status) << c.what;
+    }
+}
