@@ -80,7 +80,8 @@ else
     echo "rastertogutenprint: not installed (Debian printer-driver-gutenprint)"
 fi
 
-echo "== a 10-page PDF through lp, median of 3 jobs"
+echo "== a 10-page PDF through lp, median of 5 jobs"
+export PRIVATE_CUPSD_POLL=0.01
 PRIVATE_CUPSD_LOG_LEVEL=warn private_cupsd_start "$root"
 sed 's|^\*cupsFilter2: .*|*cupsFilter2: "application/vnd.cups-raster application/vnd.cups-raster 0 -"|' \
     "$ppd" >"$root/raster-only.ppd"
@@ -96,13 +97,17 @@ job_ms() {
     [[ ${state%%,*} == completed ]] || { echo "job $job on $1 ended as $state" >&2; exit 1; }
     echo $(((end - start) / 1000000))
 }
-median_ms() {
-    local times=()
-    for _ in 1 2 3; do times+=("$(job_ms "$1")"); done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
-}
-stipple_job=$(median_ms stipple)
-rasterizer_job=$(median_ms rasterizer)
-printf '%-40s %6s ms\n' "lp to a Stipple queue" "$stipple_job"
-printf '%-40s %6s ms\n' "lp to CUPS's rasterizer chain alone" "$rasterizer_job"
+# Five jobs to each queue, taken in turns so that both see the same load; the medians.
+stipple_times=()
+rasterizer_times=()
+for _ in 1 2 3 4 5; do
+    stipple_times+=("$(job_ms stipple)")
+    rasterizer_times+=("$(job_ms rasterizer)")
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+stipple_job=$(median "${stipple_times[@]}")
+rasterizer_job=$(median "${rasterizer_times[@]}")
+printf '%-40s %6s ms   (%s)\n' "lp to a Stipple queue" "$stipple_job" "${stipple_times[*]}"
+printf '%-40s %6s ms   (%s)\n' "lp to CUPS's rasterizer chain alone" "$rasterizer_job" \
+    "${rasterizer_times[*]}"
 echo "Stipple's queue costs $(((stipple_job - rasterizer_job) * 100 / rasterizer_job))% more than the rasterizer chain"

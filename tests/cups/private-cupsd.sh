@@ -115,15 +115,16 @@ private_cupsd_job_state() {
 }
 
 # Prints the state line once the job has completed, aborted or been cancelled, or after
-# 30 seconds whatever its state.
+# 30 seconds whatever its state. PRIVATE_CUPSD_POLL is the time between two looks, 0.1 s
+# unless a benchmark asks for finer.
 private_cupsd_wait_for_job() {
-    local state=""
-    for _ in $(seq 300); do
+    local state="" poll=${PRIVATE_CUPSD_POLL:-0.1} deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         state=$(private_cupsd_job_state "$1" "$2")
         case ${state%%,*} in
         completed | aborted | canceled) break ;;
         esac
-        sleep 0.1
+        sleep "$poll"
     done
     echo "$state"
 }
