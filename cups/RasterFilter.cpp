@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <Bitmap.h>
 #include <DataIO.h>
 #include <OS.h>
 
@@ -23,9 +24,9 @@ namespace
 {
 
 constexpr double kPointsPerInch = 72;
-// The page bitmap's limits: pixels a side and pixels in all.
-constexpr double kMaxDimension = 32767;
-constexpr double kMaxPixels = double(1 << 28);
+// The page bitmap's limits, the kit's: pixels a side and pixels in all.
+constexpr double kMaxDimension = BBitmap::kMaxDimension;
+constexpr double kMaxPixels = double(BBitmap::kMaxPixels);
 constexpr unsigned char kWhite = 0xFF;
 // IPP's own upper bound for copies.
 constexpr uint32 kMaxCopies = 9999;

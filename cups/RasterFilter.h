@@ -53,6 +53,8 @@ public:
     // The pages read, and the sheets they made.
     int Pages() const { return fPages; }
     int SheetsOfLastPage() const;
+    // The copies Finish sends again, after the first.
+    int CopiesReplayed() const { return fKeptFd >= 0 ? fJob.copies - 1 : 0; }
     // Why the filter stopped, for the ERROR: line.
     const std::string& Problem() const { return fProblem; }
 

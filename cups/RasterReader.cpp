@@ -3,14 +3,15 @@
 #include <cstring>
 #include <new>
 
+#include <Bitmap.h>
 #include <DataIO.h>
 
 namespace
 {
 
 constexpr size_t kHeaderSize = 1796;
-// Larger pages than the page bitmap can hold are refused before any row is read.
-constexpr uint32 kMaxDimension = 32767;
+// Larger pages than a page bitmap can hold are refused before any row is read.
+constexpr uint32 kMaxDimension = BBitmap::kMaxDimension;
 constexpr uint32 kMaxBitsPerPixel = 240;
 
 constexpr uint32 sync_word(const char (&text)[5])

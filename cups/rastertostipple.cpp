@@ -136,7 +136,7 @@ int run(int input, const FilterJob& job)
         std::fprintf(stderr, "ERROR: %s\n", filter.Problem().c_str());
         return 1;
     }
-    for (int copy = 1; job.collation == Collation::kCollated && copy < job.copies; copy++) {
+    for (int copy = 0; copy < filter.CopiesReplayed(); copy++) {
         for (int page = 1; page <= filter.Pages(); page++)
             std::fprintf(stderr, "PAGE: %d 1\n", page);
     }
