@@ -84,6 +84,14 @@ void DescribeMedia(const Margins& margins, pappl_pr_driver_data_t* data)
     data->media_ready[0] = data->media_default;
 }
 
+// The printer has no display of its own, so the message shows in the application's log,
+// which the web interface shows too.
+void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message)
+{
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s",
+                    message != nullptr ? message : "");
+}
+
 } // namespace
 
 status_t DriverCatalog::Load(const char* directory)
@@ -148,8 +156,11 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
         data->icons[i].data = fIcons[i].data();
         data->icons[i].datalen = fIcons[i].size();
     }
+    data->identify_cb = Identify;
+    data->identify_supported = data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+    data->has_supplies = true;
     data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_ENVELOPE;
-    data->orient_default = IPP_ORIENT_NONE;
+    data->orient_default = IPP_ORIENT_PORTRAIT;
     data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;
     data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
     data->content_default = PAPPL_CONTENT_AUTO;
@@ -164,6 +175,19 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->x_default = data->y_default = model->resolution;
     DescribeMedia(model->margins, data);
     return true;
+}
+
+void DriverCatalog::ReportSupplies(pappl_printer_t* printer)
+{
+    // The printer cannot tell its ink level, so the one cartridge is there at a level
+    // nobody knows.
+    pappl_supply_t ink{};
+    ink.color = PAPPL_SUPPLY_COLOR_BLACK;
+    snprintf(ink.description, sizeof ink.description, "Black Ink Cartridge");
+    ink.is_consumed = true;
+    ink.level = -1;
+    ink.type = PAPPL_SUPPLY_TYPE_INK_CARTRIDGE;
+    papplPrinterSetSupplies(printer, 1, &ink);
 }
 
 const PrinterModel* DriverCatalog::ModelOf(pappl_printer_t* printer)

@@ -30,6 +30,9 @@ public:
     // not here.
     bool DescribePrinter(const char* driverName, pappl_pr_driver_data_t* data);
 
+    // Tells PAPPL of the printer's supplies, for a printer just made.
+    static void ReportSupplies(pappl_printer_t* printer);
+
     // The model a printer made by DescribePrinter prints for, or null.
     static const PrinterModel* ModelOf(pappl_printer_t* printer);
 

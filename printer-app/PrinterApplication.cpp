@@ -108,7 +108,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
     if (hostname != nullptr)
         papplSystemSetHostName(system, hostname);
     papplSystemSetPrinterDrivers(system, fCatalog.CountDrivers(), fCatalog.Drivers(), AutoAdd,
-                                 nullptr, DescribePrinter, this);
+                                 PrinterCreated, DescribePrinter, this);
     DocumentFilter::Install(system);
     papplSystemLoadState(system, fStateFile.c_str());
     papplSystemSetSaveCallback(system, SaveState, this);
@@ -121,6 +121,11 @@ bool PrinterApplication::DescribePrinter(pappl_system_t*, const char* driver_nam
 {
     return static_cast<PrinterApplication*>(data)->fCatalog.DescribePrinter(driver_name,
                                                                             driver_data);
+}
+
+void PrinterApplication::PrinterCreated(pappl_printer_t* printer, void*)
+{
+    DriverCatalog::ReportSupplies(printer);
 }
 
 const char* PrinterApplication::AutoAdd(const char*, const char*, const char* device_id, void* data)

@@ -18,6 +18,7 @@ private:
                                 const char* device_uri, const char* device_id,
                                 pappl_pr_driver_data_t* driver_data, ipp_t** driver_attrs,
                                 void* data);
+    static void PrinterCreated(pappl_printer_t* printer, void* data);
     static const char* AutoAdd(const char* device_info, const char* device_uri,
                                const char* device_id, void* data);
     static bool SaveState(pappl_system_t* system, void* data);

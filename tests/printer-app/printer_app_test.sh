@@ -327,5 +327,98 @@ case_errors() {
     stop_app
 }
 
+# ipp-everywhere.test's sample documents, which CUPS does not ship: every raster sample at the
+# printer's one resolution and type, PDFs and a JPEG for the IPP/1.1 tests it includes. The
+# samples for resolutions and types the printer does not offer are skipped by the tests, but
+# ipptool reads every file named before it skips, so those names point at a 360 dpi sample.
+make_everywhere_samples() {
+    local dir=$1
+    mkdir -p "$dir/pwg-raster-samples-360dpi/sgray-8"
+    cp "$cups_tests"/ipp-everywhere.test "$cups_tests"/ipp-2.0.test "$cups_tests"/ipp-1.1.test "$dir"
+    local name width height pages
+    while read -r name width height pages; do
+        {
+            echo '%!PS'
+            local page
+            for page in $(seq "$pages"); do
+                echo "<< /PageSize [$width $height] >> setpagedevice"
+                echo "/Helvetica findfont 20 scalefont setfont 36 $((height - 60)) moveto"
+                echo "($name, page $page) show newpath 36 36 moveto"
+                echo "$((width - 36)) $((height - 100)) lineto 4 setlinewidth stroke showpage"
+            done
+        } >"$dir/$name.ps"
+        gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$dir/$name.pdf" "$dir/$name.ps"
+        gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=18 \
+            -dcupsBitsPerColor=8 -sOutputFile="$dir/pwg-raster-samples-360dpi/sgray-8/$name-sgray-8-360dpi.pwg" \
+            "$dir/$name.pdf" >/dev/null 2>&1
+    done <<'SAMPLES'
+color.jpg-4x6 288 432 1
+gray.jpg-4x6 288 432 1
+document-a4 595 842 3
+document-letter 612 792 3
+onepage-a4 595 842 1
+onepage-letter 612 792 1
+SAMPLES
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeggray -r50 -sOutputFile="$dir/color.jpg" \
+        "$dir/onepage-letter.pdf"
+    local file
+    for file in $(cd "$dir" && grep -h '^[[:space:]]*FILE [^$]' ipp-everywhere.test ipp-1.1.test |
+        awk '{print $2}' | sort -u); do
+        if [[ ! -e $dir/$file ]]; then
+            mkdir -p "$(dirname "$dir/$file")"
+            ln -s "$dir/pwg-raster-samples-360dpi/sgray-8/onepage-letter-sgray-8-360dpi.pwg" "$dir/$file"
+        fi
+    done
+}
+
+# What PAPPL 1.3.1 itself does not give, as ipptool words the expectation it misses, per
+# test: a failed test passes here only when every expectation it missed is listed for it.
+pappl_lacks() {
+    cat <<'LACKS'
+RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)|printer-uri-supported (1 values) SAME-COUNT-AS uri-security-supported (2 values)
+RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)|uri-security-supported (2 values) SAME-COUNT-AS uri-authentication-supported (1 values)
+Print-Job with job-hold-until|job-state-reasons
+PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes|overrides-supported
+PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes|preferred-attributes-supported
+PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes|print-rendering-intent-default
+PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes|print-rendering-intent-supported
+PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes|pwg-raster-document-sheet-back
+LACKS
+}
+
+case_everywhere() {
+    local dir=$work/everywhere
+    make_everywhere_samples "$dir"
+    start_app
+    add_printer desk
+    # printer-up-time must be above 0: a second of it.
+    sleep 1.1
+    (cd "$dir" && timeout 300 ipptool -I -t -T 30 -f document-letter.pdf "$server/ipp/print/desk" \
+        ipp-everywhere.test) >"$work/everywhere.txt" 2>&1 || true
+    # Each failed test with the expectations it missed, one line each: "test|expectation". A
+    # test that failed without missing an expectation (a bad status, a request that broke)
+    # is "test|" alone, which is never PAPPL's lack.
+    awk '
+        / \[(PASS|FAIL|SKIP)\]$/ { current = "" }
+        / \[FAIL\]$/ { current = $0; sub(/^ +/, "", current); sub(/ +\[FAIL\]$/, "", current)
+                       failed[current] = 1 }
+        current != "" && /^ +EXPECTED: / {
+            line = $0; sub(/^ +EXPECTED: /, "", line); print current "|" line; missed[current] = 1
+        }
+        END { for (name in failed) if (!(name in missed)) print name "|" }
+    ' "$work/everywhere.txt" | sort -u >"$work/failed.txt"
+    local unexpected
+    unexpected=$(grep -v -x -F -f <(pappl_lacks) "$work/failed.txt" || true)
+    local passed
+    passed=$(grep -c '\[PASS\]$' "$work/everywhere.txt" || true)
+    if [[ -n $unexpected || $passed -lt 40 ]] || ! grep -q 'Print document-letter @ 360dpi, sgray-8 .*PASS' "$work/everywhere.txt"; then
+        cat "$work/everywhere.txt" >&2
+        echo "--- not what PAPPL 1.3.1 lacks:" >&2
+        echo "$unexpected" >&2
+        fail "ipp-everywhere.test"
+    fi
+    stop_app
+}
+
 "case_$case_name"
 echo "printer application: $case_name passed"
