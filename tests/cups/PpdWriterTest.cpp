@@ -1,0 +1,61 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "catalog/PrinterModel.h"
+#include "cups/PpdWriter.h"
+
+namespace
+{
+
+PrinterModel model_with_margins(Margins margins)
+{
+    return {"BJC-9", "bjc", "Canon", "BJC-9 Series", "MFG:Canon;MDL:BJC-9 Series;", 360, margins};
+}
+
+bool has_line(const std::string& ppd, const std::string& line)
+{
+    return ppd.find("\n" + line + "\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST(PpdWriterTest, TheModelsFactsGoIntoItsPpd)
+{
+    const std::string ppd = ppd_for_model(model_with_margins({12, 9.5, 11, 24}));
+    const char* const lines[] = {
+        "*1284DeviceID: \"MFG:Canon;MDL:BJC-9 Series;\"",
+        "*ModelName: \"Canon BJC-9\"",
+        "*cupsFilter2: \"application/vnd.cups-raster application/vnd.stipple-bjc 100 "
+        "rastertostipple\"",
+        // left, bottom, right, top: the margins taken from each edge of the sheet.
+        "*ImageableArea Letter/US Letter: \"12 24 601 782.5\"",
+        "*ImageableArea A4/A4: \"12 24 584.28 832.39\"",
+        "*PaperDimension EnvDL/Envelope DL: \"311.81 623.62\"",
+        "*PageSize A5/A5: \"<</PageSize[419.53 595.28]/ImagingBBox null>>setpagedevice\"",
+        "*DefaultPageSize: Letter",
+        "*Resolution 360dpi/360 dpi: \"<</HWResolution[360 360]/cupsBitsPerColor "
+        "8/cupsColorOrder 0/cupsColorSpace 0>>setpagedevice\"",
+    };
+    for (const char* line : lines)
+        EXPECT_TRUE(has_line(ppd, line)) << line;
+    EXPECT_EQ(ppd.rfind("*PPD-Adobe: \"4.3\"\n", 0), 0u);
+}
+
+TEST(PpdWriterTest, PcFileNamesAreEightThreeCapitals)
+{
+    const struct {
+        const char* model;
+        const char* pcFileName;
+    } cases[] = {
+        {"BJC-4300", "BJC4300.PPD"},
+        {"BJC-265SP", "BJC265SP.PPD"},
+        {"bj-130e", "BJ130E.PPD"},
+        {"BJC-12345678", "BJC12345.PPD"},
+    };
+    for (const auto& c : cases) {
+        PrinterModel model = model_with_margins({});
+        model.name = c.model;
+        EXPECT_EQ(pc_file_name(model), c.pcFileName) << c.model;
+    }
+}
