@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, checks the formatting, then builds and runs every test in a
-# normal build, again under AddressSanitizer and UndefinedBehaviorSanitizer, the window tests
-# under ThreadSanitizer, the headless tests in a Release build, builds the product without
-# GoogleTest, and runs each fuzzer for a short while. Warnings are errors in every build.
-# Exits non-zero when a test fails.
+# The whole test suite: installs what is missing, checks the formatting and the arrows between
+# the modules, then builds and runs every test in a normal build, again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the window tests under ThreadSanitizer, the headless tests in
+# a Release build, builds the product without GoogleTest, and runs each fuzzer for a short
+# while. Warnings are errors in every build. Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
+scripts/check-modules.sh
 
 jobs=$(nproc)
 fuzz_seconds=${STIPPLE_FUZZ_SECONDS:-20}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Fails when a module includes a header of a module it may not use: the arrows between the
+# modules point one way (docs/architecture.md). Tests and benchmarks may use any module; the
+# page pipeline's private headers are for the pipeline, its tests and its benchmarks alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The modules each module may include from, besides itself and the kit.
+declare -A allowed=(
+    [kit]=""
+    [pipeline]=""
+    [catalog]=""
+    [windows]=""
+    [printer]="windows"
+    [models]="printer pipeline"
+    [driver]="models printer"
+    [transports]=""
+    [host]="pipeline printer windows transports catalog"
+    [cups]="pipeline catalog"
+    [printer-app]="pipeline catalog host"
+)
+
+status=0
+while IFS= read -r line; do
+    file=${line%%:*}
+    module=${file%%/*}
+    [[ $module == tests || $module == bench ]] && continue
+    used=${line#*#include \"}
+    used=${used%%/*}
+    [[ $used == "$module" || -z ${allowed[$used]+known} ]] && continue
+    if [[ -z ${allowed[$module]+known} ]]; then
+        echo "check-modules: $file: module $module is not listed in scripts/check-modules.sh" >&2
+        status=1
+    elif [[ " ${allowed[$module]} " != *" $used "* ]]; then
+        echo "check-modules: $file includes from $used, which $module may not use" >&2
+        status=1
+    fi
+done < <(git ls-files -z '*.cpp' '*.h' | xargs -0 grep -HE '^#include "[a-z-]+/' || true)
+while IFS= read -r file; do
+    case $file in
+    pipeline/* | tests/pipeline/* | bench/raster/*) ;;
+    *)
+        echo "check-modules: $file includes a private header of the page pipeline" >&2
+        status=1
+        ;;
+    esac
+done < <(git ls-files -z '*.cpp' '*.h' | xargs -0 grep -lE '^#include "pipeline/private/' || true)
+exit $status
