@@ -420,5 +420,43 @@ case_everywhere() {
     stop_app
 }
 
+# CUPS as the application's client: a private cupsd (tests/cups/private-cupsd.sh) with a
+# driverless queue that lpadmin makes from what the application says of itself.
+case_cups() {
+    make_documents
+    start_app
+    add_printer desk
+    stipple_reference "$work/doc.pdf" "$work/ref-pdf.bj"
+    local build root
+    build=$(dirname "$bin")
+    root=$work/cupsd
+    mkdir "$root"
+    # shellcheck source=../cups/private-cupsd.sh
+    source "$here/../cups/private-cupsd.sh"
+    trap 'private_cupsd_stop; cleanup' EXIT
+    private_cupsd_tree "$root" "$bin/rastertostipple" "$build/ppd/stipple"
+    private_cupsd_start "$root" || fail "the private cupsd did not start"
+    # A failed job fails alone instead of stopping the queue.
+    timeout 60 lpadmin -p app -E -v "$server/ipp/print/desk" -m everywhere \
+        -o printer-error-policy=abort-job 2>"$work/lpadmin.txt" ||
+        { cat "$work/lpadmin.txt" "$root/log/error_log" >&2; fail "lpadmin -m everywhere"; }
+    local job state
+    job=$(lp -d app "$work/doc.pdf" | sed -n 's/^request id is app-\([0-9]*\).*/\1/p')
+    [[ -n $job ]] || fail "lp did not take the PDF"
+    state=$(private_cupsd_wait_for_job app "$job")
+    [[ ${state%%,*} == completed ]] ||
+        { tail -40 "$root/log/error_log" >&2; fail "the CUPS job did not complete: $state"; }
+    # CUPS's job is done once the application has the document; the application's when
+    # the bytes are on the device.
+    local tries
+    for tries in $(seq 300); do
+        [[ $(page_count "$work/desk.bj" 2>/dev/null) == 2 ]] && break
+        sleep 0.1
+    done
+    expect_match "PDF through CUPS" "$work/ref-pdf.bj" "$work/desk.bj" 4
+    private_cupsd_stop
+    stop_app
+}
+
 "case_$case_name"
 echo "printer application: $case_name passed"
