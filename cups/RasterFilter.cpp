@@ -248,7 +248,9 @@ status_t RasterFilter::Send(const void* data, size_t size)
 {
     const status_t status = fOutput->WriteExactly(data, size);
     if (status != B_OK)
-        return Fail(status, "The printer's output cannot be written: " + describe(status));
+        return Fail(status, "The printer's output cannot be written: the backend stopped taking "
+                            "it (" +
+                                describe(status) + ")");
     return B_OK;
 }
 

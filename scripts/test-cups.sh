@@ -244,6 +244,17 @@ for raster in cut bad-header garbage; do
     fi
 done
 
+# A backend that goes away: the job fails with the reason, not with SIGPIPE.
+status=0
+"$bin/rastertostipple" 1 root t 1 "" "$root/out/two.ras" 2>"$root/out/gone.log" | head -c 10 >/dev/null ||
+    status=${PIPESTATUS[0]}
+message=$(grep '^ERROR:' "$root/out/gone.log" || true)
+if [[ $status -eq 1 && $message == *"cannot be written"* ]]; then
+    pass "a backend that goes away: exit 1, $message"
+else
+    fail "a backend that goes away: exit $status, log: $(cat "$root/out/gone.log")"
+fi
+
 # SIGTERM while the filter waits for its next page: it stops there, the page before it whole.
 mkfifo "$root/out/feed"
 "$bin/rastertostipple" 1 root t 1 "" <"$root/out/feed" >"$root/out/term.bj" 2>"$root/out/term.log" &
