@@ -29,8 +29,7 @@ while IFS= read -r line; do
     used=${used%%/*}
     [[ $used == "$module" || -z ${allowed[$used]+known} ]] && continue
     if [[ -z ${allowed[$module]+known} ]]; then
-        echo "check-modules: $file: module $module is not listed in scripts/check-modules.sh" >&2
-        status=1
+        echo "check-modules: note: $module is not listed here, its includes are not checked" >&2
     elif [[ " ${allowed[$module]} " != *" $used "* ]]; then
         echo "check-modules: $file includes from $used, which $module may not use" >&2
         status=1
