@@ -1,13 +1,9 @@
 #include "DefaultSettings.h"
 
 #include <Message.h>
-#include <Rect.h>
 
 namespace
 {
-
-// The US Letter sheet, all of it printable.
-const BRect kLetterSheet(0, 0, 612, 792);
 
 void set_default(BMessage* settings, const char* name, int64 value)
 {
@@ -48,8 +44,8 @@ void set_default_page_settings(BMessage* settings)
     set_default(settings, "xres", int64(kDefaultDotsPerInch));
     set_default(settings, "yres", int64(kDefaultDotsPerInch));
     set_default(settings, "orientation", int32(1));
-    set_default(settings, "paper_rect", kLetterSheet);
-    set_default(settings, "printable_rect", kLetterSheet);
+    set_default(settings, "paper_rect", kDefaultPaperRect);
+    set_default(settings, "printable_rect", kDefaultPaperRect);
     set_default(settings, "scaling", 72.0f);
 }
 

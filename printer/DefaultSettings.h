@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 class BMessage;
@@ -12,6 +13,8 @@ class BMessage;
 
 // The resolution the page setup gives, in dots per inch.
 inline constexpr int32 kDefaultDotsPerInch = 360;
+// The sheet the page setup gives, all of it printable: US Letter, in 1/72 inch.
+inline constexpr BRect kDefaultPaperRect(0, 0, 612, 792);
 
 void set_default_page_settings(BMessage* settings);
 void set_default_job_settings(BMessage* settings);

@@ -262,14 +262,9 @@ int SpoolCommand::Run() const
     JobSettings::SetCopies(&settings, copies);
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
-    for (const InputFile& file : files) {
-        std::unique_ptr<Document> document;
-        std::string reason;
-        if (Document::Open(file, geometry, &document, &reason) != B_OK) {
-            report_error("%s: %s", file.DisplayName().c_str(), reason.c_str());
-            return 1;
-        }
-        documents.push_back(std::move(document));
+    if (std::string error; Document::OpenAll(files, geometry, &documents, &error) != B_OK) {
+        report_error("%s", error.c_str());
+        return 1;
     }
     // Written beside the output and put in its place when whole, so that an interrupted or
     // failed spool leaves no file that looks like a job. A device, a pipe or a link named as

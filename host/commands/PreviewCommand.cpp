@@ -81,15 +81,8 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BMalloc
     BMessage settings = JobSettings::Defaults();
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
-    for (const InputFile& file : files) {
-        std::unique_ptr<Document> document;
-        std::string reason;
-        if (Document::Open(file, geometry, &document, &reason) != B_OK) {
-            *error = file.DisplayName() + ": " + reason;
-            return B_BAD_DATA;
-        }
-        documents.push_back(std::move(document));
-    }
+    if (Document::OpenAll(files, geometry, &documents, error) != B_OK)
+        return B_BAD_DATA;
     *memory = std::make_unique<BMallocIO>();
     JobSpooler spooler(memory->get(), "preview", settings);
     status_t status = spooler.InitCheck();

@@ -75,6 +75,21 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
     return B_BAD_TYPE;
 }
 
+status_t Document::OpenAll(const std::vector<InputFile>& files, const PageGeometry& geometry,
+                           std::vector<std::unique_ptr<Document>>* documents, std::string* error)
+{
+    for (const InputFile& file : files) {
+        std::unique_ptr<Document> document;
+        std::string reason;
+        if (status_t status = Open(file, geometry, &document, &reason); status != B_OK) {
+            *error = file.DisplayName() + ": " + reason;
+            return status;
+        }
+        documents->push_back(std::move(document));
+    }
+    return B_OK;
+}
+
 status_t Document::SpoolPage(int32 index, BPrintJob* job)
 {
     const BRect rect = PageRect(index);

@@ -2,9 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <Rect.h>
 #include <SupportDefs.h>
+
+#include "printer/DefaultSettings.h"
 
 class BMessage;
 class BPrintJob;
@@ -14,8 +17,8 @@ class InputFile;
 // Where a page's drawing goes, in page coordinates of 1/72 inch, read from page settings:
 // the sheet and the part of it the printer can reach.
 struct PageGeometry {
-    BRect paper{0, 0, 612, 792};
-    BRect printable{0, 0, 612, 792};
+    BRect paper = kDefaultPaperRect;
+    BRect printable = kDefaultPaperRect;
 
     // The stored rectangles, or the letter sheet where they are missing or make no sense.
     static PageGeometry FromSettings(const BMessage& settings);
@@ -32,6 +35,9 @@ public:
     // go to the driver as they are.
     static status_t Open(const InputFile& file, const PageGeometry& geometry,
                          std::unique_ptr<Document>* document, std::string* error);
+    // Every file's document, in order; on failure *error names the file and says why.
+    static status_t OpenAll(const std::vector<InputFile>& files, const PageGeometry& geometry,
+                            std::vector<std::unique_ptr<Document>>* documents, std::string* error);
 
     virtual int32 CountPages() const = 0;
     // The page's rectangle, which sizes the printed page.
