@@ -1,6 +1,9 @@
 #include "GrayPixels.h"
 
-bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t count)
+// Built for the processor at hand as well: AVX2 takes twice the pixels a step.
+#define WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+
+WIDE_LOOP bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t count)
 {
     uint32 mismatch = 0;
     for (size_t x = 0; x < count; x++) {
@@ -12,7 +15,7 @@ bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t count)
     return mismatch == 0;
 }
 
-void opaque_pixels_from_gray(const uint8* gray, uint32* pixels, size_t count)
+WIDE_LOOP void opaque_pixels_from_gray(const uint8* gray, uint32* pixels, size_t count)
 {
     for (size_t x = 0; x < count; x++)
         pixels[x] = 0xff000000u | uint32(gray[x]) * 0x010101u;
