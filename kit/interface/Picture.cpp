@@ -16,9 +16,24 @@ namespace
 // allocate no more than the stream really holds.
 constexpr size_t kReadStep = 1 << 20;
 
+// How much of size a stream can be trusted to hold: what remains of a stream that tells
+// its size, or one step.
+size_t TrustedSize(BDataIO* stream, size_t size)
+{
+    auto* positioned = dynamic_cast<BPositionIO*>(stream);
+    off_t end = 0;
+    if (positioned == nullptr || positioned->GetSize(&end) != B_OK)
+        return std::min(size, kReadStep);
+    const off_t remaining = end - positioned->Position();
+    return remaining > 0 ? std::min(size, size_t(remaining)) : 0;
+}
+
 status_t ReadOps(BDataIO* stream, size_t size, std::vector<uint8>* ops)
 {
     ops->clear();
+    // Room for all of it at once where the stream vouches for it: growing a picture of tens
+    // of megabytes step by step would copy it over and over.
+    ops->reserve(TrustedSize(stream, size));
     while (ops->size() < size) {
         size_t step = std::min(kReadStep, size - ops->size());
         size_t at = ops->size();
