@@ -110,4 +110,10 @@ rasterizer_job=$(median "${rasterizer_times[@]}")
 printf '%-40s %6s ms   (%s)\n' "lp to a Stipple queue" "$stipple_job" "${stipple_times[*]}"
 printf '%-40s %6s ms   (%s)\n' "lp to CUPS's rasterizer chain alone" "$rasterizer_job" \
     "${rasterizer_times[*]}"
-echo "Stipple's queue costs $(((stipple_job - rasterizer_job) * 100 / rasterizer_job))% more than the rasterizer chain"
+difference=$(((stipple_job - rasterizer_job) * 100 / rasterizer_job))
+if ((difference >= 0)); then
+    echo "Stipple's queue takes $difference% longer than the rasterizer chain alone"
+else
+    echo "Stipple's queue takes $((-difference))% less time than the rasterizer chain alone," \
+        "which writes the whole raster to its device"
+fi
