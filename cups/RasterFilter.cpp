@@ -14,6 +14,7 @@
 
 #include <Bitmap.h>
 #include <DataIO.h>
+#include <GrayPixels.h>
 #include <OS.h>
 
 #include "pipeline/BJCCommandWriter.h"
@@ -205,10 +206,8 @@ void RasterFilter::ExpandPage(const Placement& placement)
                 continue;
             }
             std::memset(row, kWhite, leftBytes);
-            auto* pixel = reinterpret_cast<uint32*>(row + leftBytes);
-            const unsigned char* gray = fGray.get() + size_t(rasterRow) * placement.width;
-            for (uint32 x = 0; x < placement.width; x++)
-                pixel[x] = 0xFF000000u | uint32(gray[x]) * 0x010101u;
+            opaque_pixels_from_gray(fGray.get() + size_t(rasterRow) * placement.width,
+                                    reinterpret_cast<uint32*>(row + leftBytes), placement.width);
             std::memset(row + leftBytes + rasterBytes, kWhite,
                         bytesPerRow - leftBytes - rasterBytes);
         }
