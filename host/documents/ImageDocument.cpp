@@ -300,7 +300,11 @@ status_t ImageDocument::OpenPng(const std::vector<uint8>& bytes, const PageGeome
         *error = "a damaged PNG image: " + damage;
         return B_BAD_DATA;
     }
-    if (layout.bitsPerPixel == 0 || !png_data_can_hold_the_image(layout)) {
+    if (layout.bitsPerPixel == 0) {
+        *error = "a damaged PNG image: its header names no pixel format";
+        return B_BAD_DATA;
+    }
+    if (!png_data_can_hold_the_image(layout)) {
         *error = "a damaged PNG image: its header claims " + std::to_string(width) + " x " +
                  std::to_string(height) + " pixels, more than its " +
                  std::to_string(layout.imageDataBytes) + " bytes of image data can hold";

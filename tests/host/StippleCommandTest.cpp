@@ -348,13 +348,18 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
     patch_file(File("claims.jpg"), frame + 5, big_endian16(16000) + big_endian16(16000));
     cairo_surface_t* poster = cairo_pdf_surface_create(File("poster.pdf").c_str(), 6480, 6480);
     cairo_surface_destroy(poster);
-    // A PNG whose header claims 8000 x 8000 pixels for its few bytes of image data.
-    write_png(File("claims.png"));
-    std::string header = big_endian32(8000) + big_endian32(8000);
-    patch_file(File("claims.png"), 16, header);
-    std::string ihdr = read_file(File("claims.png")).substr(12, 17);
-    patch_file(File("claims.png"), 29,
-               big_endian32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), 17))));
+    // PNG headers changed and given their CRC again: one claims 8000 x 8000 pixels for its
+    // few bytes of image data, one has a colour type PNG does not define.
+    auto patch_png_header = [&](const char* name, size_t at, const std::string& bytes) {
+        write_png(File(name));
+        patch_file(File(name), at, bytes);
+        std::string ihdr = read_file(File(name)).substr(12, 17);
+        patch_file(
+            File(name), 29,
+            big_endian32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), 17))));
+    };
+    patch_png_header("claims.png", 16, big_endian32(8000) + big_endian32(8000));
+    patch_png_header("colours.png", 25, "\x05");
     // A PNG with one bit of its image data flipped, so that its CRC fails.
     write_png(File("crc.png"));
     size_t data = read_file(File("crc.png")).find("IDAT") + 6;
@@ -390,6 +395,9 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
         {"a PNG that claims more than it holds",
          {"print", "desk", "claims.png"},
          "claims.png: a damaged PNG image: its header claims 8000 x 8000 pixels, more than its"},
+        {"a PNG of no pixel format",
+         {"print", "desk", "colours.png"},
+         "colours.png: a damaged PNG image: its header names no pixel format"},
         {"a PNG with a CRC error", {"print", "desk", "crc.png"}, "a CRC error in its IDAT chunk"},
         {"a damaged spool file", {"print", "desk", "broken.spool"}, "a damaged spool file"},
         {"a good file after a bad one", {"print", "desk", "picture.gif", "ramp.png"}, "not a PDF"},
