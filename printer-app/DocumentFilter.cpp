@@ -73,9 +73,10 @@ bool PrintPages(pappl_job_t* job, Document& document, const PrinterModel& model,
             return fail_job(job, status == B_NO_MEMORY ? status : B_BAD_DATA, message.c_str());
         }
         const BRect sheet = document.PageRect(page - 1);
-        const PrintableArea area =
-            PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution);
-        if (output.SendPage(area.Crop(pixels_of(*bitmap))) != B_OK)
+        const PixelBuffer pixels = pixels_of(*bitmap);
+        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution)
+            .Blank(pixels);
+        if (output.SendPage(pixels) != B_OK)
             return fail_job(job, B_IO_ERROR, "The page could not be sent to the printer.");
         papplJobSetImpressionsCompleted(job, 1);
     }

@@ -11,7 +11,7 @@ class Document;
 
 // PDF and plain text, which PAPPL cannot render: Stipple's own document renderers lay out
 // the pages, each page is spooled and drawn by the page pipeline's rasterizer exactly as the
-// driver draws it, and printed within the sheet's printable area. The filter does the page
+// driver draws it, and printed white outside the sheet's printable area. The filter does the page
 // ranges and copies the job asks for.
 class DocumentFilter
 {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 
 constexpr double kPointsPerInch = 72;
+constexpr unsigned char kWhite = 0xFF;
 
 int32 ToDots(double points, int resolution)
 {
@@ -21,18 +23,26 @@ PrintableArea PrintableArea::ForSheet(double width, double height, const Margins
     PrintableArea area;
     area.left = ToDots(margins.left, resolution);
     area.top = ToDots(margins.top, resolution);
-    area.columns = ToDots(width - margins.left - margins.right, resolution);
-    area.rows = ToDots(height - margins.top - margins.bottom, resolution);
+    area.right = ToDots(width - margins.right, resolution);
+    area.bottom = ToDots(height - margins.bottom, resolution);
     return area;
 }
 
-PixelBuffer PrintableArea::Crop(const PixelBuffer& sheet) const
+void PrintableArea::Blank(const PixelBuffer& sheet) const
 {
-    const int32 columnsLeft = std::max(sheet.ProcessedColumns() - left, 0);
-    const int32 rowsLeft = std::max(sheet.ProcessedRows() - top, 0);
-    const int32 width = std::min(columns, columnsLeft);
-    const int32 height = std::min(rows, rowsLeft);
-    if (width == 0 || height == 0)
-        return {sheet.bits, sheet.bytesPerRow, 0, 0};
-    return {sheet.Row(top) + ptrdiff_t(left) * 4, sheet.bytesPerRow, width + 1, height + 1};
+    const size_t rowBytes = (size_t(sheet.width) + 1) * 4;
+    const int32 first = std::clamp(top, 0, sheet.height + 1);
+    const int32 end = std::clamp(std::max(bottom, first), 0, sheet.height + 1);
+    const size_t leftBytes = size_t(std::clamp(left, 0, sheet.width + 1)) * 4;
+    const size_t rightStart =
+        std::max(size_t(std::clamp(right, 0, sheet.width + 1)) * 4, leftBytes);
+    for (int32 y = 0; y <= sheet.height; y++) {
+        unsigned char* row = sheet.Row(y);
+        if (y < first || y >= end) {
+            memset(row, kWhite, rowBytes);
+            continue;
+        }
+        memset(row, kWhite, leftBytes);
+        memset(row + rightStart, kWhite, rowBytes - rightStart);
+    }
 }

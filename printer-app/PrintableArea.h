@@ -5,21 +5,23 @@
 #include "catalog/PrinterModel.h"
 #include "pipeline/PixelBuffer.h"
 
-// The part of a sheet a BJC printer reaches, in dots. The printer puts the first dot of
-// the first raster line at the printable area's top left corner, so a page drawn over the
-// whole sheet is cut to this area to land where it was drawn.
+// The part of a sheet a BJC printer reaches, in dots from the sheet's top left corner: the
+// columns from left up to right and the rows from top up to bottom. Pages come drawn over
+// the whole sheet, where a client may have drawn into the edges the printer cannot reach;
+// those are made white, and the page keeps the sheet's coordinates, so that it prints
+// where `stipple print` prints it.
 struct PrintableArea {
     int32 left = 0;
     int32 top = 0;
-    int32 columns = 0;
-    int32 rows = 0;
+    int32 right = 0;
+    int32 bottom = 0;
 
     // For a sheet of width by height points at resolution dots per inch.
     static PrintableArea ForSheet(double width, double height, const Margins& margins,
                                   int resolution);
 
-    // The area's pixels within a page drawn over the whole sheet, as the raster passes see a
-    // page: width and height one more than the columns and rows they work on. Whatever of
-    // the area lies beyond the page is left out.
-    PixelBuffer Crop(const PixelBuffer& sheet) const;
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    // Whites every pixel of the sheet outside the area: all width + 1 columns and
+    // height + 1 rows of the buffer.
+    void Blank(const PixelBuffer& sheet) const;
 };

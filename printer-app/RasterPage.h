@@ -11,27 +11,27 @@
 struct cups_page_header2_s;
 
 // One page of a raster document (PWG or Apple raster, or the raster PAPPL renders JPEG and
-// PNG into) drawn into a page bitmap at the printer's resolution, cut to the printable area.
-// The raster covers the whole sheet; lines at another resolution are scaled to the
-// printer's, nearest dot first. The bitmap is kept from page to page while the size stays.
+// PNG into) drawn into a page bitmap of the whole sheet at the printer's resolution, white
+// outside the printable area. Lines at another resolution are scaled to the printer's, the
+// nearest dot. The bitmap is kept from page to page while the size stays.
 class RasterPage
 {
 public:
     RasterPage(const Margins& margins, int resolution);
 
     // Takes the page's header: B_BAD_TYPE for anything but 8-bit gray, the one raster type
-    // the printer offers, B_BAD_DATA for a resolution or size
-    // that makes no page or lines longer than the kit's largest bitmap, B_NO_MEMORY when
-    // the bitmap cannot be had.
+    // the printer offers; B_BAD_DATA for a resolution or size that makes no page, or a sheet
+    // larger than the kit's largest bitmap; B_NO_MEMORY when the bitmap cannot be had.
     status_t Start(const cups_page_header2_s& header);
     // Line y of the raster, as the header describes it; lines come in order.
     void WriteLine(uint32 y, const unsigned char* line);
-    // The page for the raster passes; B_BAD_DATA when lines are missing, so that nothing
+    // The page for the raster passes, the sheet's width and height rounded up to dots as
+    // the driver's page bitmap has them; B_BAD_DATA when lines are missing, so that nothing
     // is printed of a page that did not arrive whole.
     status_t Finish(PixelBuffer* page);
 
 private:
-    status_t Allocate(int32 columns, int32 rows);
+    status_t Allocate(int32 width, int32 height);
     void ConvertLine(const unsigned char* line, uint32* row) const;
 
     Margins fMargins;
@@ -39,10 +39,12 @@ private:
     PrintableArea fArea;
     uint32 fSourceLines = 0;
     uint32 fLinesSeen = 0;
-    int32 fRowsWritten = 0;
+    int32 fRowsWritten = 0; // the sheet row after the last one drawn
     uint32 fYResolution = 0;
     std::vector<int32> fSourceColumn;
-    int32 fAllocatedColumns = 0;
-    int32 fAllocatedRows = 0;
+    int32 fWidth = 0;
+    int32 fHeight = 0;
+    int32 fAllocatedWidth = 0;
+    int32 fAllocatedHeight = 0;
     std::unique_ptr<uint32[]> fPixels;
 };

@@ -10,7 +10,8 @@
 namespace
 {
 
-// One inch of sheet each way; the bjc class's margins cut it to 260 by 215 dots from (50, 45).
+// One inch of sheet each way; the bjc class's margins leave the dots from (50, 45) up to
+// (310, 260) printable.
 constexpr Margins kMargins{10, 9, 10, 20};
 constexpr int kResolution = 360;
 
@@ -54,7 +55,7 @@ std::vector<std::pair<int32, int32>> BlackPixels(const PixelBuffer& page)
 
 } // namespace
 
-TEST(RasterPageTest, CutsTheSheetToThePrintableArea)
+TEST(RasterPageTest, KeepsTheDotsOfThePrintableAreaWhereTheyAre)
 {
     RasterPage page(kMargins, kResolution);
     const cups_page_header2_t header = GrayHeader(360, 360, 360);
@@ -62,16 +63,17 @@ TEST(RasterPageTest, CutsTheSheetToThePrintableArea)
     FeedDot(page, header, 60, 50);
     PixelBuffer pixels;
     ASSERT_EQ(page.Finish(&pixels), B_OK);
-    // One column and row more than the raster passes work on, white.
-    EXPECT_EQ(pixels.width, 261);
-    EXPECT_EQ(pixels.height, 216);
-    const std::vector<std::pair<int32, int32>> expected{{10, 5}};
+    // The sheet's width and height, the bitmap a column and a row more, as the driver's.
+    EXPECT_EQ(pixels.width, 360);
+    EXPECT_EQ(pixels.height, 360);
+    const std::vector<std::pair<int32, int32>> expected{{60, 50}};
     EXPECT_EQ(BlackPixels(pixels), expected);
 }
 
 TEST(RasterPageTest, DotsInTheMarginsAreLeftOut)
 {
-    const std::pair<uint32, uint32> marginDots[] = {{49, 100}, {100, 44}, {310, 100}, {100, 260}};
+    const std::pair<uint32, uint32> marginDots[] = {{49, 100},  {100, 44}, {310, 100},
+                                                    {100, 260}, {0, 0},    {359, 359}};
     for (const auto& [x, y] : marginDots) {
         RasterPage page(kMargins, kResolution);
         const cups_page_header2_t header = GrayHeader(360, 360, 360);
@@ -91,8 +93,8 @@ TEST(RasterPageTest, ScalesOtherResolutionsToThePrinters)
         std::vector<std::pair<int32, int32>> expected;
     };
     const Case cases[] = {
-        {180, 30, 25, {{10, 5}, {11, 5}, {10, 6}, {11, 6}}},
-        {720, 120, 100, {{10, 5}}},
+        {180, 30, 25, {{60, 50}, {61, 50}, {60, 51}, {61, 51}}},
+        {720, 120, 100, {{60, 50}}},
         {720, 121, 101, {}},
     };
     for (const Case& c : cases) {
@@ -103,8 +105,8 @@ TEST(RasterPageTest, ScalesOtherResolutionsToThePrinters)
         FeedDot(page, header, c.x, c.y);
         PixelBuffer pixels;
         ASSERT_EQ(page.Finish(&pixels), B_OK);
-        EXPECT_EQ(pixels.width, 261) << c.resolution;
-        EXPECT_EQ(pixels.height, 216) << c.resolution;
+        EXPECT_EQ(pixels.width, 360) << c.resolution;
+        EXPECT_EQ(pixels.height, 360) << c.resolution;
         EXPECT_EQ(BlackPixels(pixels), c.expected) << c.resolution;
     }
 }

@@ -47,11 +47,9 @@ fail() {
     exit 1
 }
 
-# The bjc class's margins, 10 points on the left and 9 at the top, in dots at 360 dpi: a page
-# printed through the application lands this far up and left of where `stipple print` puts
-# the same page's dots, which start at the sheet's corner.
-left_margin=50
-top_margin=45
+# The bjc class's printable area on a letter sheet, in dots at 360 dpi from the sheet's
+# corner: 10 points in from the sides, 9 from the top and 20 from the bottom.
+printable_box="50 45 3009 3859"
 
 # Starts the application on a free port; sets server and app_pid.
 start_app() {
@@ -162,10 +160,10 @@ stipple_reference() {
     cp "$work/reference.bj" "$out"
 }
 
-# expect_match WHAT REFERENCE PRINTED TOLERANCE: the printed pages are the reference's, moved
-# by the margins, to within TOLERANCE dots.
+# expect_match WHAT REFERENCE PRINTED TOLERANCE: the printed pages are the reference's, to
+# within TOLERANCE dots.
 expect_match() {
-    "$compare" match "$2" "$3" -$left_margin -$top_margin "$4" >"$work/match.txt" ||
+    "$compare" match "$2" "$3" 0 0 "$4" >"$work/match.txt" ||
         { cat "$work/match.txt" >&2; fail "$1: the printed dots are not where stipple print puts them"; }
 }
 
@@ -234,12 +232,24 @@ image page.png ref-png.bj 3
 image page.jpg ref-jpg.bj 5
 CASES
 
-    # The tolerance is tight enough that a page printed at the sheet's corner, or scaled,
-    # does not pass.
+    # The tolerance is tight enough that a page moved by the margins does not pass.
     print_job desk "$work/doc.pwg"
-    if "$compare" match "$work/ref-pdf.bj" "$work/desk.bj" 0 0 3 >/dev/null; then
+    if "$compare" match "$work/ref-pdf.bj" "$work/desk.bj" -50 -45 3 >/dev/null; then
         fail "a page moved by the margins passes the comparison"
     fi
+
+    # A page black all over prints black up to the edges of the printable area, and not
+    # beyond, whichever way it comes.
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$work/black.pdf" \
+        -c '<< /PageSize [612 792] >> setpagedevice 0 0 612 792 rectfill showpage'
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=18 \
+        -dcupsBitsPerColor=8 -sOutputFile="$work/black.pwg" "$work/black.pdf" >/dev/null 2>&1
+    for file in black.pdf black.pwg; do
+        print_job desk "$work/$file"
+        expect_completed "$file"
+        "$compare" info "$work/desk.bj" | grep -q "box $printable_box\$" ||
+            { "$compare" info "$work/desk.bj" >&2; fail "$file: not black to the printable area's edges"; }
+    done
 
     # Copies: raster and PDF copies are the driver's, image copies PAPPL's.
     stipple_reference "$work/doc.pdf" "$work/ref-pdf-2.bj" --copies 2
