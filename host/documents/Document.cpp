@@ -57,7 +57,7 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
     const std::vector<uint8>& bytes = file.Bytes();
     switch (sniff_document_type(bytes)) {
     case DocumentType::Pdf:
-        return PdfDocument::Open(bytes, document, error);
+        return PdfDocument::Open(file.SharedBytes(), document, error);
     case DocumentType::Png:
         return ImageDocument::OpenPng(bytes, geometry, document, error);
     case DocumentType::Jpeg:

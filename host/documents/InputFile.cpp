@@ -1,5 +1,6 @@
 #include "InputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,7 +14,7 @@ InputFile::InputFile(std::string path) : fPath(std::move(path)) {}
 InputFile InputFile::Holding(std::string name, std::vector<uint8> bytes)
 {
     InputFile file(std::move(name));
-    file.fBytes = std::move(bytes);
+    *file.fBytes = std::move(bytes);
     return file;
 }
 
@@ -27,12 +28,16 @@ status_t InputFile::Read(Content content)
     int fd = fPath == "-" ? STDIN_FILENO : open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Fail(status_from_errno(errno), strerror(errno));
-    struct stat st;
+    struct stat st = {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         return Fail(B_IS_A_DIRECTORY, "is a directory");
     }
-    fBytes.clear();
+    std::vector<uint8>& bytes = *fBytes;
+    bytes.clear();
+    // Room for a regular file at once: growing a large one step by step copies it over.
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(std::min(size_t(st.st_size), kMaxBytes));
     status_t status = B_OK;
     bool sniffed = content == Content::Any;
     uint8 buffer[65536];
@@ -46,20 +51,20 @@ status_t InputFile::Read(Content content)
         }
         if (got == 0)
             break;
-        if (fBytes.size() + size_t(got) > kMaxBytes) {
+        if (bytes.size() + size_t(got) > kMaxBytes) {
             status = Fail(B_BAD_VALUE, "is larger than 1 GiB");
             break;
         }
-        fBytes.insert(fBytes.end(), buffer, buffer + got);
-        if (!sniffed && fBytes.size() >= kDocumentHeadBytes) {
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (!sniffed && bytes.size() >= kDocumentHeadBytes) {
             sniffed = true;
-            if (!may_be_a_document(fBytes)) {
+            if (!may_be_a_document(bytes)) {
                 status = Fail(B_BAD_TYPE, kNotADocument);
                 break;
             }
         }
     }
-    if (status == B_OK && !sniffed && !may_be_a_document(fBytes))
+    if (status == B_OK && !sniffed && !may_be_a_document(bytes))
         status = Fail(B_BAD_TYPE, kNotADocument);
     if (fd != STDIN_FILENO)
         close(fd);
@@ -68,7 +73,7 @@ status_t InputFile::Read(Content content)
 
 status_t InputFile::Fail(status_t status, std::string text)
 {
-    fBytes.clear();
+    fBytes->clear();
     fErrorText = std::move(text);
     return status;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
     status_t Read(Content content = Content::Any);
     // The name to show in messages: the path, or "standard input".
     std::string DisplayName() const;
-    const std::vector<uint8>& Bytes() const { return fBytes; }
+    const std::vector<uint8>& Bytes() const { return *fBytes; }
+    // The same bytes, for a reader that keeps them for longer than the file lives.
+    std::shared_ptr<const std::vector<uint8>> SharedBytes() const { return fBytes; }
     // Why Read failed, in a few words.
     const std::string& ErrorText() const { return fErrorText; }
 
@@ -34,6 +37,6 @@ private:
     status_t Fail(status_t status, std::string text);
 
     std::string fPath;
-    std::vector<uint8> fBytes;
+    std::shared_ptr<std::vector<uint8>> fBytes = std::make_shared<std::vector<uint8>>();
     std::string fErrorText;
 };

@@ -32,11 +32,17 @@ bool fits_a_page_bitmap(double width, double height)
 status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
                            std::string* error)
 {
-    std::unique_ptr<PdfDocument> pdf(new PdfDocument(bytes, nullptr));
+    return Open(std::make_shared<const std::vector<uint8>>(bytes), document, error);
+}
+
+status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes,
+                           std::unique_ptr<Document>* document, std::string* error)
+{
+    std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(bytes), nullptr));
     GError* gerror = nullptr;
     {
         StandardErrorRedirect quiet;
-        GBytes* data = g_bytes_new_static(pdf->fBytes.data(), pdf->fBytes.size());
+        GBytes* data = g_bytes_new_static(pdf->fBytes->data(), pdf->fBytes->size());
         pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
         g_bytes_unref(data);
     }
@@ -77,8 +83,8 @@ status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Docu
     return B_OK;
 }
 
-PdfDocument::PdfDocument(const std::vector<uint8>& bytes, PopplerDocument* document)
-    : fBytes(bytes), fDocument(document)
+PdfDocument::PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, PopplerDocument* document)
+    : fBytes(std::move(bytes)), fDocument(document)
 {
 }
 

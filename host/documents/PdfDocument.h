@@ -17,6 +17,9 @@ class PdfDocument : public Document
 public:
     static status_t Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
                          std::string* error);
+    // The bytes are kept, not copied, for as long as the document lives.
+    static status_t Open(std::shared_ptr<const std::vector<uint8>> bytes,
+                         std::unique_ptr<Document>* document, std::string* error);
     ~PdfDocument() override;
 
     int32 CountPages() const override;
@@ -24,9 +27,10 @@ public:
     status_t DrawPage(int32 index, BView* view) override;
 
 private:
-    PdfDocument(const std::vector<uint8>& bytes, PopplerDocument* document);
+    PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, PopplerDocument* document);
 
-    std::vector<uint8> fBytes; // poppler reads from them for as long as the document lives
+    // poppler reads from them for as long as the document lives
+    std::shared_ptr<const std::vector<uint8>> fBytes;
     PopplerDocument* fDocument;
     std::unique_ptr<BBitmap> fBitmap;
     std::vector<BRect> fPageRects;
