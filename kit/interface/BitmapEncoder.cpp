@@ -20,7 +20,11 @@ constexpr size_t kMinBytesForWorkers = size_t(4) << 20;
 // they hold to a few megabytes each.
 constexpr int kMaxWorkers = 4;
 constexpr int kWorkerJobSize = 1 << 20;
-constexpr int kLevel = 1;
+// Gray pages, mostly paper, shrink tens of times at zstd's level 1. Colour pixels are most
+// often photographs, which no fast level shrinks by much: a negative level compresses and
+// decompresses them two to three times faster for a fifth more bytes.
+constexpr int kGrayLevel = 1;
+constexpr int kColourLevel = -3;
 
 // A compression context is costly to set up and its workers to start; each thread keeps
 // one.
@@ -74,13 +78,19 @@ public:
     }
 
 private:
+    int Level() const
+    {
+        return fForm == RowForm::Gray || fBitmap.ColorSpace() == B_GRAY8 ? kGrayLevel
+                                                                         : kColourLevel;
+    }
+
     bool Configure()
     {
         const size_t total = fRowBytes * size_t(fRows);
         const int workers =
             total >= kMinBytesForWorkers ? std::min(int(count_idle_cores()), kMaxWorkers) : 0;
         ZSTD_CCtx_reset(fContext, ZSTD_reset_session_and_parameters);
-        return !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_compressionLevel, kLevel)) &&
+        return !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_compressionLevel, Level())) &&
                !ZSTD_isError(
                    ZSTD_CCtx_setParameter(fContext, ZSTD_c_windowLog, kBitmapWindowLog)) &&
                !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_checksumFlag, 1)) &&
