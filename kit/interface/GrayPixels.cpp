@@ -1,9 +1,6 @@
 #include "GrayPixels.h"
 
-// Built for the processor at hand as well: AVX2 takes twice the pixels a step.
-#define WIDE_LOOP __attribute__((target_clones("avx2", "default")))
-
-WIDE_LOOP bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t count)
+bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t count)
 {
     uint32 mismatch = 0;
     for (size_t x = 0; x < count; x++) {
@@ -15,7 +12,7 @@ WIDE_LOOP bool gray_from_opaque_pixels(const uint32* pixels, uint8* gray, size_t
     return mismatch == 0;
 }
 
-WIDE_LOOP void opaque_pixels_from_gray(const uint8* gray, uint32* pixels, size_t count)
+void opaque_pixels_from_gray(const uint8* gray, uint32* pixels, size_t count)
 {
     for (size_t x = 0; x < count; x++)
         pixels[x] = 0xff000000u | uint32(gray[x]) * 0x010101u;
