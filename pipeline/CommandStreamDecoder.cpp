@@ -57,6 +57,11 @@ CommandStreamDecoder::CommandStreamDecoder(std::span<const uint8> stream, Stream
 {
 }
 
+bool CommandStreamDecoder::MayStartAStream(std::span<const uint8> head)
+{
+    return head.empty() || head[0] == kEscape || head[0] == kCarriageReturn || head[0] == kFormFeed;
+}
+
 status_t CommandStreamDecoder::Decode()
 {
     while (fPosition < fStream.size()) {

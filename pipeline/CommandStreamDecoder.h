@@ -61,6 +61,9 @@ public:
 
     CommandStreamDecoder(std::span<const uint8> stream, StreamReceiver* receiver);
 
+    // Whether a stream that starts with head may decode: its first byte starts a command.
+    static bool MayStartAStream(std::span<const uint8> head);
+
     // B_OK when the whole stream was read; B_BAD_DATA when it breaks off, with the offset
     // and the reason in ErrorOffset and ErrorText.
     status_t Decode();

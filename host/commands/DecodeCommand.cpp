@@ -124,7 +124,7 @@ private:
 int DecodeCommand::Run() const
 {
     InputFile file(input);
-    if (file.Read() != B_OK) {
+    if (file.Read(InputFile::Content::CommandStream) != B_OK) {
         report_error("%s: %s", file.DisplayName().c_str(), file.ErrorText().c_str());
         return 1;
     }

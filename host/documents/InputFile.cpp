@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "DocumentType.h"
+#include "pipeline/CommandStreamDecoder.h"
 
 InputFile::InputFile(std::string path) : fPath(std::move(path)) {}
 
@@ -17,6 +18,27 @@ InputFile InputFile::Holding(std::string name, std::vector<uint8> bytes)
     *file.fBytes = std::move(bytes);
     return file;
 }
+
+namespace
+{
+
+// Whether a file that starts with head may hold that content; why not in *reason.
+bool may_hold(InputFile::Content content, std::span<const uint8> head, const char** reason)
+{
+    switch (content) {
+    case InputFile::Content::Any:
+        return true;
+    case InputFile::Content::Document:
+        *reason = kNotADocument;
+        return may_be_a_document(head);
+    case InputFile::Content::CommandStream:
+        *reason = "not a Canon BJ command stream: its first byte starts no command";
+        return CommandStreamDecoder::MayStartAStream(head);
+    }
+    return false;
+}
+
+} // namespace
 
 std::string InputFile::DisplayName() const
 {
@@ -58,14 +80,14 @@ status_t InputFile::Read(Content content)
         bytes.insert(bytes.end(), buffer, buffer + got);
         if (!sniffed && bytes.size() >= kDocumentHeadBytes) {
             sniffed = true;
-            if (!may_be_a_document(bytes)) {
-                status = Fail(B_BAD_TYPE, kNotADocument);
+            if (const char* reason = ""; !may_hold(content, bytes, &reason)) {
+                status = Fail(B_BAD_TYPE, reason);
                 break;
             }
         }
     }
-    if (status == B_OK && !sniffed && !may_be_a_document(bytes))
-        status = Fail(B_BAD_TYPE, kNotADocument);
+    if (const char* reason = ""; status == B_OK && !sniffed && !may_hold(content, bytes, &reason))
+        status = Fail(B_BAD_TYPE, reason);
     if (fd != STDIN_FILENO)
         close(fd);
     return status;

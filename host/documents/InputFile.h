@@ -17,11 +17,12 @@ public:
     // A document already in memory, shown in messages by its name.
     static InputFile Holding(std::string name, std::vector<uint8> bytes);
 
+    // What the file must hold. A file whose first bytes show that it holds no such thing is
+    // refused after them, so that a large file of another kind is never read whole.
     enum class Content {
         Any,
-        // Refused after its first bytes when they show no document: a large file of another
-        // kind is never read whole.
         Document,
+        CommandStream, // a Canon BJ command stream
     };
 
     status_t Read(Content content = Content::Any);

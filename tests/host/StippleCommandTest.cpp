@@ -754,7 +754,8 @@ TEST_F(StippleCommandTest, CopiesAndStandardInput)
 }
 
 // Pages are written as they are decoded: the first under the name of a single page until a
-// second one comes. A page larger than the driver prints is refused before it is written.
+// second one comes. A page larger than the driver prints is refused before it is written,
+// and a file that is no stream before it is read.
 TEST_F(StippleCommandTest, DecodeWritesEachPageAsItComes)
 {
     const std::string page(
@@ -779,6 +780,12 @@ TEST_F(StippleCommandTest, DecodeWritesEachPageAsItComes)
                            "decoded before it)\n");
     EXPECT_TRUE(fs::exists(File("wide.png")));
     EXPECT_FALSE(fs::exists(File("wide-2.png")));
+
+    // An endless file of another kind is refused by its first byte, not read whole.
+    Result endless = Run({"decode", "/dev/zero"});
+    EXPECT_EQ(endless.exitCode, 1);
+    EXPECT_EQ(endless.err, "stipple: /dev/zero: not a Canon BJ command stream: its first byte "
+                           "starts no command\n");
 }
 
 TEST_F(StippleCommandTest, DecodeKeepsThePagesBeforeABreak)
