@@ -56,7 +56,7 @@ start_app() {
     local attempt port
     for attempt in 1 2 3 4 5 6 7 8; do
         port=$((20000 + RANDOM % 30000))
-        "$app" server -o server-hostname=127.0.0.1 -o server-port="$port" \
+        "$app" server -o server-hostname="${listen_host:-127.0.0.1}" -o server-port="$port" \
             -o state-directory="$work/state" -o log-file="$work/app.log" -o log-level=info \
             "$@" </dev/null >"$work/app.out" 2>&1 &
         app_pid=$!
@@ -465,6 +465,78 @@ case_cups() {
     done
     expect_match "PDF through CUPS" "$work/ref-pdf.bj" "$work/desk.bj" 4
     private_cupsd_stop
+    stop_app
+}
+
+# Discovery with no network: in a network, mount and host name namespace of the test's own,
+# with loopback up for multicast, a private /run, a system bus and avahi on loopback, ippfind
+# finds the printer and prints to it. Where namespaces are not allowed the case is skipped.
+case_discovery() {
+    local tool
+    for tool in unshare dbus-daemon avahi-daemon ippfind ip mount; do
+        command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
+    done
+    if ! unshare --net --mount --uts true 2>/dev/null; then
+        echo "SKIP: network namespaces are not allowed here"
+        exit 77
+    fi
+    unshare --net --mount --uts "$0" discovery_inside "$bin"
+}
+
+case_discovery_inside() {
+    local host=stipple-test
+    mount --make-rprivate /
+    mount -t tmpfs tmpfs /run
+    hostname "$host"
+    # ipptool finds the host ippfind names in the hosts file, as nss-mdns would find it.
+    printf '127.0.0.1 localhost %s.local %s\n' "$host" "$host" >"$work/hosts"
+    mount --bind "$work/hosts" /etc/hosts
+    ip link set lo up
+    ip link set lo multicast on
+    mkdir -p /run/dbus /run/avahi-daemon
+    dbus-daemon --system --nofork --nopidfile 2>/dev/null &
+    pids+=($!)
+    local tries
+    for tries in $(seq 50); do
+        [[ -S /run/dbus/system_bus_socket ]] && break
+        sleep 0.1
+    done
+    cat >"$work/avahi-daemon.conf" <<AVAHI
+[server]
+host-name=$host
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=lo
+enable-dbus=yes
+[publish]
+publish-addresses=yes
+AVAHI
+    avahi-daemon --no-chroot --no-drop-root --no-rlimits -f "$work/avahi-daemon.conf" \
+        >"$work/avahi.log" 2>&1 &
+    pids+=($!)
+    for tries in $(seq 50); do
+        [[ -S /run/avahi-daemon/socket ]] && break
+        sleep 0.1
+    done
+    printf 'Found on the network, printed through it.\n\fSecond page.\n' >"$work/doc.txt"
+    listen_host=$host.local start_app
+    add_printer desk
+    # PAPPL 1.3.1 advertises a printer added while it runs on its next round of DNS-SD
+    # registrations, half a minute or so later.
+    local found=""
+    for tries in $(seq 45); do
+        found=$(timeout 10 ippfind -T 2 _ipp._tcp 2>/dev/null | grep '/ipp/print/desk$' | head -1) || true
+        [[ -n $found ]] && break
+    done
+    [[ -n $found ]] || { cat "$work/avahi.log" >&2; fail "ippfind did not find the printer"; }
+    timeout 60 ippfind -T 5 _ipp._tcp --exec ipptool -t -f "$work/doc.txt" '{}' \
+        "$cups_tests/print-job.test" \; >"$work/ippfind.txt" 2>&1 ||
+        { cat "$work/ippfind.txt" >&2; fail "ippfind could not print to $found"; }
+    for tries in $(seq 300); do
+        [[ $(page_count "$work/desk.bj" 2>/dev/null) == 2 ]] && break
+        sleep 0.1
+    done
+    [[ $(page_count "$work/desk.bj") == 2 ]] || fail "the job found through DNS-SD did not print"
     stop_app
 }
 
