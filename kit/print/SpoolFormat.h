@@ -46,7 +46,7 @@ public:
     explicit BSpoolReader(BPositionIO* stream);
 
     // The header, from the start of the file. B_BAD_DATA when it is cut short; its fields are
-    // not checked here (CheckJob does).
+    // not checked here (check_spool_job does).
     status_t ReadHeader(spool_header* header);
     // The job settings, from their place after the header; the stream is then at the first
     // page record. B_BAD_DATA when they do not unflatten.
