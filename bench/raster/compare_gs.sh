@@ -87,8 +87,11 @@ fi
 
 echo
 printf "%-6s %6s %16s %18s\n" kind pages "PDF ms a page" "spool ms a page"
+# Ten pages where they were printed: fifty pages of photos spool to more than the 1 GiB
+# that stipple reads of one file.
+spool_pages=$(echo "$pages_list" | tr ' ' '\n' | sort -n | awk '$1 <= 10' | tail -1)
 for kind in $kinds; do
-    pages=$(echo "$pages_list" | tr ' ' '\n' | sort -n | tail -1)
+    pages=${spool_pages:-$(echo "$pages_list" | tr ' ' '\n' | sort -n | head -1)}
     "$stipple" spool "$work/$kind-$pages.pdf" -o "$work/$kind.spool"
     read -r o _ < <(measure "$stipple" print bench "$work/$kind.spool")
     awk -v k="$kind" -v p="$pages" -v pdf="${ours[$cores,$kind,$pages]}" -v s="$o" \
