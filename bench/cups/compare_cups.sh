@@ -7,7 +7,8 @@
 #    cores and on one: a job of one page, whose process starts for it, and the time per page
 #    of a 10-page job, as CUPS runs a filter once per job.
 # 2. A 10-page PDF through lp on a private cupsd: a Stipple queue, and the same queue made to
-#    stop at CUPS's own rasterizer chain (its raster written to the device as it is).
+#    stop at CUPS's own rasterizer chain (its raster handed to file:/dev/null, so that writing
+#    a hundred megabytes of raster is not counted against it).
 #
 #     bench/cups/compare_cups.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -86,7 +87,7 @@ PRIVATE_CUPSD_LOG_LEVEL=warn private_cupsd_start "$root"
 sed 's|^\*cupsFilter2: .*|*cupsFilter2: "application/vnd.cups-raster application/vnd.cups-raster 0 -"|' \
     "$ppd" >"$root/raster-only.ppd"
 lpadmin -p stipple -E -v "file:$root/out/stipple.bj" -m "stipple/$model.ppd" 2>/dev/null
-lpadmin -p rasterizer -E -v "file:$root/out/rasterizer.ras" -P "$root/raster-only.ppd" 2>/dev/null
+lpadmin -p rasterizer -E -v "file:/dev/null" -P "$root/raster-only.ppd" 2>/dev/null
 # job_ms QUEUE: the time from lp until the job has completed.
 job_ms() {
     local start job state end
@@ -114,6 +115,5 @@ difference=$(((stipple_job - rasterizer_job) * 100 / rasterizer_job))
 if ((difference >= 0)); then
     echo "Stipple's queue takes $difference% longer than the rasterizer chain alone"
 else
-    echo "Stipple's queue takes $((-difference))% less time than the rasterizer chain alone," \
-        "which writes the whole raster to its device"
+    echo "Stipple's queue takes $((-difference))% less time than the rasterizer chain alone"
 fi
