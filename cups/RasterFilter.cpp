@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <Bitmap.h>
@@ -46,13 +47,11 @@ unsigned char* allocate_page_memory(size_t size)
     return static_cast<unsigned char*>(data);
 }
 
-// Runs work(first, end) on a new thread; false, with nothing started, when no thread can be
-// had.
-template <typename Work>
-bool start_thread(std::vector<std::thread>* threads, const Work& work, int32 first, int32 end)
+// Starts work on a new thread; false, with nothing started, when no thread can be had.
+template <typename Work> bool start_thread(std::thread* thread, Work&& work)
 {
     try {
-        threads->emplace_back(work, first, end);
+        *thread = std::thread(std::forward<Work>(work));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -81,6 +80,8 @@ RasterFilter::RasterFilter(BDataIO* input, BDataIO* output, const FilterJob& job
 
 RasterFilter::~RasterFilter()
 {
+    if (fReading.joinable())
+        fReading.join();
     if (fKeptFd >= 0)
         close(fKeptFd);
 }
@@ -104,20 +105,22 @@ int RasterFilter::SheetsOfLastPage() const
     return fJob.collation == Collation::kCollated ? 1 : fJob.copies;
 }
 
-status_t RasterFilter::CheckPage(const RasterHeader& header)
+status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* problem) const
 {
     const bool gray = header.colorSpace == kRasterGray || header.colorSpace == kRasterSGray;
-    if (!gray || header.bitsPerColor != 8 || header.bitsPerPixel != 8)
-        return Fail(B_NOT_SUPPORTED, "The raster is not 8-bit gray (colour space " +
-                                         std::to_string(header.colorSpace) + ", " +
-                                         std::to_string(header.bitsPerPixel) +
-                                         " bits a pixel): use the queue's PPD");
+    if (!gray || header.bitsPerColor != 8 || header.bitsPerPixel != 8) {
+        *problem = "The raster is not 8-bit gray (colour space " +
+                   std::to_string(header.colorSpace) + ", " + std::to_string(header.bitsPerPixel) +
+                   " bits a pixel): use the queue's PPD";
+        return B_NOT_SUPPORTED;
+    }
     const uint32 resolution = uint32(fJob.resolution);
-    if (header.hwResolution[0] != resolution || header.hwResolution[1] != resolution)
-        return Fail(B_NOT_SUPPORTED, "The raster is at " + std::to_string(header.hwResolution[0]) +
-                                         "x" + std::to_string(header.hwResolution[1]) +
-                                         " dpi; this printer prints at " +
-                                         std::to_string(resolution) + " dpi only");
+    if (header.hwResolution[0] != resolution || header.hwResolution[1] != resolution) {
+        *problem = "The raster is at " + std::to_string(header.hwResolution[0]) + "x" +
+                   std::to_string(header.hwResolution[1]) + " dpi; this printer prints at " +
+                   std::to_string(resolution) + " dpi only";
+        return B_NOT_SUPPORTED;
+    }
     return B_OK;
 }
 
@@ -133,8 +136,9 @@ void RasterFilter::TakeCopies(const RasterHeader& header)
 // in dots rounded up, and the bitmap holds W + 1 by H + 1 pixels. CUPS cropped the raster to
 // the imageable area, which starts imagingBox[0] from the left and imagingBox[3] from the
 // bottom edge.
-status_t RasterFilter::PlacePage(const RasterHeader& header)
+status_t RasterFilter::PlacePage(RasterPage* page) const
 {
+    const RasterHeader& header = page->header;
     const float scale = float(double(fJob.resolution) / kPointsPerInch);
     const double sheetWidth = header.pageSize[0] > 0 ? header.pageSize[0] : 0;
     const double sheetHeight = header.pageSize[1] > 0 ? header.pageSize[1] : 0;
@@ -149,52 +153,91 @@ status_t RasterFilter::PlacePage(const RasterHeader& header)
     width = std::max(width, left + header.width);
     height = std::max(height, top + header.height);
     if (!std::isfinite(width) || !std::isfinite(height) || width + 1 > kMaxDimension ||
-        height + 1 > kMaxDimension || (width + 1) * (height + 1) > kMaxPixels)
-        return Fail(B_BAD_DATA, "The page is too large: " + std::to_string(int64(width)) + " by " +
-                                    std::to_string(int64(height)) + " dots");
+        height + 1 > kMaxDimension || (width + 1) * (height + 1) > kMaxPixels) {
+        page->problem = "The page is too large: " + std::to_string(int64(width)) + " by " +
+                        std::to_string(int64(height)) + " dots";
+        return B_BAD_DATA;
+    }
+    page->width = int32(width);
+    page->height = int32(height);
+    page->placement = {int32(left), int32(top), header.width, header.height};
+    return B_OK;
+}
 
-    fWidth = int32(width);
-    fHeight = int32(height);
-    const size_t bytes = size_t(fWidth + 1) * size_t(fHeight + 1) * 4;
+// The raster's rows, as they come, into one gray page.
+status_t RasterFilter::ReadRows(RasterPage* page)
+{
+    const RasterHeader& header = page->header;
+    const size_t bytes = size_t(header.bytesPerLine) * header.height;
+    if (bytes > page->grayCapacity) {
+        page->gray.reset();
+        page->gray.reset(new (std::nothrow) unsigned char[bytes]);
+        page->grayCapacity = page->gray ? bytes : 0;
+        if (!page->gray) {
+            page->problem = "Out of memory for the raster";
+            return B_NO_MEMORY;
+        }
+    }
+    for (uint32 y = 0; y < header.height; y++) {
+        if (fReader.ReadRow(page->gray.get() + size_t(y) * header.bytesPerLine) != B_OK) {
+            page->problem = "The raster is damaged: " + fReader.Problem();
+            return fReader.InitCheck();
+        }
+        if (Cancelled()) {
+            page->problem = "The job was cancelled";
+            return B_CANCELED;
+        }
+    }
+    return B_OK;
+}
+
+// Only a page that can be printed is read: its header says how much memory its rows take.
+void RasterFilter::ReadPage(RasterPage* page)
+{
+    page->problem.clear();
+    page->status = fReader.NextPage(&page->header);
+    if (page->status != B_OK && page->status != RasterReader::kNoMorePages)
+        page->problem = "The raster is damaged: " + fReader.Problem();
+    if (page->status == B_OK)
+        page->status = CheckPage(page->header, &page->problem);
+    if (page->status == B_OK)
+        page->status = PlacePage(page);
+    if (page->status == B_OK)
+        page->status = ReadRows(page);
+}
+
+void RasterFilter::StartReading()
+{
+    fReadStarted = true;
+    if (!start_thread(&fReading, [this] { ReadPage(&fNextPage); }))
+        ReadPage(&fNextPage);
+}
+
+void RasterFilter::FinishReading()
+{
+    if (!fReadStarted)
+        StartReading();
+    if (fReading.joinable())
+        fReading.join();
+    fReadStarted = false;
+}
+
+// Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
+// bitmap holds a gray dot, and the sheet around the raster is white. Every byte of the
+// bitmap is written once, by bands of rows on the idle cores.
+status_t RasterFilter::ExpandPage(const RasterPage& page)
+{
+    fWidth = page.width;
+    fHeight = page.height;
+    const size_t bytesPerRow = size_t(fWidth + 1) * 4;
+    const size_t bytes = bytesPerRow * size_t(fHeight + 1);
     if (bytes > fPixelCapacity) {
         fPixels.reset(allocate_page_memory(bytes));
         fPixelCapacity = fPixels ? bytes : 0;
         if (!fPixels)
             return Fail(B_NO_MEMORY, "Out of memory for the page bitmap");
     }
-    const Placement placement{int32(left), int32(top), header.width, header.height};
-    if (ReadRows(header) != B_OK)
-        return fStatus;
-    ExpandPage(placement);
-    return B_OK;
-}
-
-// The raster's rows, as they come, into one gray page.
-status_t RasterFilter::ReadRows(const RasterHeader& header)
-{
-    const size_t bytes = size_t(header.bytesPerLine) * header.height;
-    if (bytes > fGrayCapacity) {
-        fGray.reset();
-        fGray.reset(new (std::nothrow) unsigned char[bytes]);
-        fGrayCapacity = fGray ? bytes : 0;
-        if (!fGray)
-            return Fail(B_NO_MEMORY, "Out of memory for the raster");
-    }
-    for (uint32 y = 0; y < header.height; y++) {
-        if (fReader.ReadRow(fGray.get() + size_t(y) * header.bytesPerLine) != B_OK)
-            return Fail(fReader.InitCheck(), "The raster is damaged: " + fReader.Problem());
-        if (Cancelled())
-            return Fail(B_CANCELED, "The job was cancelled");
-    }
-    return B_OK;
-}
-
-// Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
-// bitmap holds a gray dot, and the sheet around the raster is white. Every byte of the
-// bitmap is written once, by bands of rows on the idle cores.
-void RasterFilter::ExpandPage(const Placement& placement)
-{
-    const size_t bytesPerRow = size_t(fWidth + 1) * 4;
+    const Placement& placement = page.placement;
     const size_t leftBytes = size_t(placement.left) * 4;
     const size_t rasterBytes = size_t(placement.width) * 4;
     auto expandRows = [&](int32 first, int32 end) {
@@ -206,7 +249,7 @@ void RasterFilter::ExpandPage(const Placement& placement)
                 continue;
             }
             std::memset(row, kWhite, leftBytes);
-            opaque_pixels_from_gray(fGray.get() + size_t(rasterRow) * placement.width,
+            opaque_pixels_from_gray(page.gray.get() + size_t(rasterRow) * placement.width,
                                     reinterpret_cast<uint32*>(row + leftBytes), placement.width);
             std::memset(row + leftBytes + rasterBytes, kWhite,
                         bytesPerRow - leftBytes - rasterBytes);
@@ -214,19 +257,21 @@ void RasterFilter::ExpandPage(const Placement& placement)
     };
     const int32 rows = fHeight + 1;
     const int32 bands = std::clamp<int32>(count_idle_cores(), 1, kMaxExpandThreads);
-    std::vector<std::thread> threads;
+    std::vector<std::thread> threads(size_t(bands - 1));
     int32 next = 0;
-    for (int32 band = 0; band < bands; band++) {
+    for (int32 band = 0; band + 1 < bands; band++) {
         const int32 end = int32(int64(rows) * (band + 1) / bands);
-        if (band + 1 < bands && start_thread(&threads, expandRows, next, end)) {
-            next = end;
-            continue;
-        }
-        expandRows(next, rows);
-        break;
+        if (!start_thread(&threads[size_t(band)],
+                          [&expandRows, next, end] { expandRows(next, end); }))
+            break;
+        next = end;
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    expandRows(next, rows);
+    for (std::thread& thread : threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    return B_OK;
 }
 
 status_t RasterFilter::EncodePage(BMallocIO* bytes)
@@ -286,17 +331,18 @@ status_t RasterFilter::PrintNextPage()
         return fStatus;
     if (Cancelled())
         return Fail(B_CANCELED, "The job was cancelled");
-    RasterHeader header;
-    const status_t status = fReader.NextPage(&header);
-    if (status == RasterReader::kNoMorePages)
-        return fPages > 0 ? status : Fail(B_BAD_DATA, "The raster holds no page");
-    if (status != B_OK)
-        return Fail(status, "The raster is damaged: " + fReader.Problem());
-
+    FinishReading();
+    std::swap(fPage, fNextPage);
+    if (fPage.status == RasterReader::kNoMorePages)
+        return fPages > 0 ? fPage.status : Fail(B_BAD_DATA, "The raster holds no page");
+    if (fPage.status != B_OK)
+        return Fail(fPage.status, fPage.problem);
     if (fPages == 0)
-        TakeCopies(header);
+        TakeCopies(fPage.header);
+    StartReading();
+
     BMallocIO bytes;
-    if (CheckPage(header) != B_OK || PlacePage(header) != B_OK || EncodePage(&bytes) != B_OK)
+    if (ExpandPage(fPage) != B_OK || EncodePage(&bytes) != B_OK)
         return fStatus;
     if (Cancelled())
         return Fail(B_CANCELED, "The job was cancelled");

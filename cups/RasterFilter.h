@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SupportDefs.h>
@@ -59,21 +60,36 @@ public:
     const std::string& Problem() const { return fProblem; }
 
 private:
-    status_t Fail(status_t status, const std::string& problem);
-    status_t CheckPage(const RasterHeader& header);
-    void TakeCopies(const RasterHeader& header);
-    status_t PlacePage(const RasterHeader& header);
     // Where the raster lies on the page bitmap, in dots.
     struct Placement {
         int32 left, top;
         uint32 width, height;
     };
+    // A page as read from the raster, checked and placed, before it becomes a page bitmap.
+    struct RasterPage {
+        status_t status = B_OK;
+        std::string problem;
+        RasterHeader header = {};
+        Placement placement = {};
+        int32 width = 0; // the page bitmap's W and H
+        int32 height = 0;
+        std::unique_ptr<unsigned char[]> gray;
+        size_t grayCapacity = 0;
+    };
     struct FreeDeleter {
         void operator()(unsigned char* data) const { std::free(data); }
     };
 
-    status_t ReadRows(const RasterHeader& header);
-    void ExpandPage(const Placement& placement);
+    status_t Fail(status_t status, const std::string& problem);
+    void TakeCopies(const RasterHeader& header);
+    // On the reading thread: the next page into page, with its status and problem.
+    void ReadPage(RasterPage* page);
+    status_t CheckPage(const RasterHeader& header, std::string* problem) const;
+    status_t PlacePage(RasterPage* page) const;
+    status_t ReadRows(RasterPage* page);
+    void StartReading();
+    void FinishReading();
+    status_t ExpandPage(const RasterPage& page);
     status_t EncodePage(BMallocIO* bytes);
     status_t Send(const void* data, size_t size);
     status_t KeepForLaterCopies(const BMallocIO& bytes);
@@ -86,8 +102,12 @@ private:
     std::string fProblem;
     int fPages = 0;
     std::vector<unsigned char> fInitialisation;
-    std::unique_ptr<unsigned char[]> fGray;
-    size_t fGrayCapacity = 0;
+    // The next page is read while this one is encoded and sent: the filter before this one
+    // never waits on a full pipe while a page is encoded.
+    RasterPage fPage;
+    RasterPage fNextPage;
+    std::thread fReading;
+    bool fReadStarted = false;
     std::unique_ptr<unsigned char, FreeDeleter> fPixels;
     size_t fPixelCapacity = 0;
     int32 fWidth = 0;
