@@ -66,6 +66,8 @@ status_t RasterPage::Start(const cups_page_header2_s& header)
         if (x < header.cupsWidth)
             fSourceColumn[size_t(c)] = int32(x);
     }
+    fSameColumns = xres == uint32(fResolution);
+    fSourceWidth = int32(header.cupsWidth);
     fSourceLines = header.cupsHeight;
     fYResolution = yres;
     fLinesSeen = 0;
@@ -116,6 +118,16 @@ void RasterPage::WriteLine(uint32 y, const unsigned char* line)
 
 void RasterPage::ConvertLine(const unsigned char* line, uint32* row) const
 {
+    if (fSameColumns) {
+        // The raster's columns are the sheet's: a straight loop the compiler vectorises.
+        const int32 left = std::clamp(fArea.left, 0, fWidth + 1);
+        const int32 right = std::clamp(fArea.right, left, std::min(fWidth + 1, fSourceWidth));
+        std::fill(row, row + left, kWhitePixel);
+        for (int32 c = left; c < right; c++)
+            row[c] = GrayPixel(line[c]);
+        std::fill(row + right, row + fWidth + 1, kWhitePixel);
+        return;
+    }
     const int32* source = fSourceColumn.data();
     for (int32 c = 0; c <= fWidth; c++)
         row[c] = source[c] < 0 ? kWhitePixel : GrayPixel(line[source[c]]);

@@ -42,6 +42,8 @@ private:
     int32 fRowsWritten = 0; // the sheet row after the last one drawn
     uint32 fYResolution = 0;
     std::vector<int32> fSourceColumn;
+    bool fSameColumns = false;
+    int32 fSourceWidth = 0;
     int32 fWidth = 0;
     int32 fHeight = 0;
     int32 fAllocatedWidth = 0;
