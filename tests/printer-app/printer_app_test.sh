@@ -83,6 +83,9 @@ start_app() {
 # Shuts the application down and fails when a sanitizer found fault with it.
 stop_app() {
     "$app" shutdown -u "$server" >/dev/null 2>&1 || kill "$app_pid" 2>/dev/null || true
+    # PAPPL 1.3.1 notices the shutdown when its loop next wakes, which an idle server does
+    # every half minute or for a request.
+    "$app" status -u "$server" >/dev/null 2>&1 || true
     # Under AddressSanitizer the leak check at exit takes a while.
     local tries
     for tries in $(seq 600); do
@@ -205,6 +208,11 @@ case_printing() {
     make_documents
     start_app
     add_printer desk
+    # The web interface shows the printer.
+    local page
+    page=$(web_page /)
+    [[ $page == "HTTP/1."?" 200"* && $page == *"Canon BJC-600"* ]] ||
+        fail "the web interface does not show the printer"
     stipple_reference "$work/doc.pdf" "$work/ref-pdf.bj"
     stipple_reference "$work/page.png" "$work/ref-png.bj"
     stipple_reference "$work/page.jpg" "$work/ref-jpg.bj"
@@ -275,6 +283,20 @@ CASES
             fail "$format_file, page-ranges 2-2: not the second page"
     done
     stop_app
+
+    # The printer outlives the server in the state directory.
+    start_app
+    "$app" printers -u "$server" | grep -qx desk || fail "the printer did not outlive a restart"
+    stop_app
+}
+
+# web_page PATH: the application's answer to an HTTP GET, headers and all.
+web_page() {
+    local port=${server##*:}
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'GET %s HTTP/1.0\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$1" "$port" >&3
+    timeout 10 cat <&3 || true
+    exec 3<&-
 }
 
 # expect_aborted WHAT REASON: the job failed with REASON among its job-state-reasons.
