@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <string>
+#include <system_error>
 
 #include <Bitmap.h>
 #include <DataIO.h>
@@ -53,7 +55,29 @@ status_t OpenDocument(const char* format, const std::vector<uint8>& bytes,
     return B_OK;
 }
 
-// Prints the pages of the job's page ranges; the first failure ends the job.
+// A page drawn by a thread of its own while the one before it is sent.
+struct DrawnPage {
+    status_t status = B_ERROR;
+    std::unique_ptr<BBitmap> bitmap;
+};
+
+std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dotsPerInch)
+{
+    auto draw = [&document, index, dotsPerInch] {
+        DrawnPage page;
+        page.status = DocumentFilter::RasterizePage(document, index, dotsPerInch, &page.bitmap);
+        return page;
+    };
+    try {
+        return std::async(std::launch::async, draw);
+    } catch (const std::system_error&) {
+        // No thread to be had: the page is drawn when it is asked for.
+        return std::async(std::launch::deferred, draw);
+    }
+}
+
+// Prints the pages of the job's page ranges; the first failure ends the job. The document
+// draws one page at a time, the next one while the page pipeline sends the last.
 bool PrintPages(pappl_job_t* job, Document& document, const PrinterModel& model,
                 const pappl_pr_options_t& options, JobOutput& output)
 {
@@ -62,22 +86,32 @@ bool PrintPages(pappl_job_t* job, Document& document, const PrinterModel& model,
     const int32 last =
         std::min<int32>(count, int32(std::min<unsigned>(options.last_page, INT_MAX)));
     papplJobSetImpressions(job, std::max(last - first + 1, 0) * std::max(options.copies, 1));
+    if (first > last)
+        return true;
+    const uint32 resolution = uint32(model.resolution);
+    std::future<DrawnPage> next = StartDrawing(document, first - 1, resolution);
     for (int32 page = first; page <= last; page++) {
+        DrawnPage drawn = next.get();
         if (papplJobIsCanceled(job))
             return true;
-        std::unique_ptr<BBitmap> bitmap;
-        const status_t status =
-            DocumentFilter::RasterizePage(document, page - 1, uint32(model.resolution), &bitmap);
-        if (status != B_OK) {
+        if (drawn.status != B_OK) {
             const std::string message = "Page " + std::to_string(page) + " cannot be drawn.";
-            return fail_job(job, status == B_NO_MEMORY ? status : B_BAD_DATA, message.c_str());
+            return fail_job(job, drawn.status == B_NO_MEMORY ? B_NO_MEMORY : B_BAD_DATA,
+                            message.c_str());
         }
+        if (page < last)
+            next = StartDrawing(document, page, resolution);
         const BRect sheet = document.PageRect(page - 1);
-        const PixelBuffer pixels = pixels_of(*bitmap);
+        const PixelBuffer pixels = pixels_of(*drawn.bitmap);
         PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution)
             .Blank(pixels);
-        if (output.SendPage(pixels) != B_OK)
+        const bool sent = output.SendPage(pixels) == B_OK;
+        drawn.bitmap.reset();
+        if (!sent) {
+            if (next.valid())
+                next.wait();
             return fail_job(job, B_IO_ERROR, "The page could not be sent to the printer.");
+        }
         papplJobSetImpressionsCompleted(job, 1);
     }
     return true;
