@@ -80,12 +80,13 @@ start_app() {
     fail "the application did not start"
 }
 
-# Shuts the application down and fails when a sanitizer found fault with it.
+# Shuts the application down and fails when a sanitizer found fault with it. It is sent
+# SIGTERM rather than the shutdown subcommand: PAPPL 1.3.1 shuts down while the client
+# thread that asked for it may still run, which AddressSanitizer catches reading freed
+# memory, and an idle server notices the request only when its loop next wakes, half a
+# minute later.
 stop_app() {
-    "$app" shutdown -u "$server" >/dev/null 2>&1 || kill "$app_pid" 2>/dev/null || true
-    # PAPPL 1.3.1 notices the shutdown when its loop next wakes, which an idle server does
-    # every half minute or for a request.
-    "$app" status -u "$server" >/dev/null 2>&1 || true
+    kill -TERM "$app_pid" 2>/dev/null || true
     # Under AddressSanitizer the leak check at exit takes a while.
     local tries
     for tries in $(seq 600); do
