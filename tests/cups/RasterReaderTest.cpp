@@ -121,7 +121,9 @@ TEST(RasterReaderTest, DamagedStreamsFailWithTheirReason)
         return std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(size));
     };
     auto rows = [&](std::initializer_list<unsigned char> data) {
-        std::vector<unsigned char> bytes = cut(compressedPage, kHeaderEnd);
+        std::vector<unsigned char> bytes;
+        bytes.reserve(kHeaderEnd + data.size());
+        bytes.assign(compressedPage.begin(), compressedPage.begin() + long(kHeaderEnd));
         bytes.insert(bytes.end(), data);
         return bytes;
     };
