@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <string>
 #include <system_error>
@@ -45,17 +46,28 @@ PageGeometry SheetOf(const pappl_pr_options_t& options, const Margins& margins)
     return geometry;
 }
 
-status_t OpenDocument(const char* format, const std::vector<uint8>& bytes,
-                      const PageGeometry& sheet, std::unique_ptr<Document>* document,
-                      std::string* error)
+// A PDF is opened once for each page drawn at a time, as a poppler document draws one page
+// at a time; plain text, cheap to draw, once.
+constexpr size_t kPdfPagesAtATime = 3;
+
+status_t OpenDocuments(const char* format, const std::vector<uint8>& bytes,
+                       const PageGeometry& sheet, std::vector<std::unique_ptr<Document>>* documents,
+                       std::string* error)
 {
-    if (strcmp(format, kPdf) == 0)
-        return PdfDocument::Open(bytes, document, error);
-    document->reset(new TextDocument(bytes, sheet));
+    if (strcmp(format, kPdf) != 0) {
+        documents->push_back(std::make_unique<TextDocument>(bytes, sheet));
+        return B_OK;
+    }
+    while (documents->size() < kPdfPagesAtATime) {
+        std::unique_ptr<Document> document;
+        if (status_t status = PdfDocument::Open(bytes, &document, error); status != B_OK)
+            return status;
+        documents->push_back(std::move(document));
+    }
     return B_OK;
 }
 
-// A page drawn by a thread of its own while the one before it is sent.
+// A page drawn by a thread of its own while the pages before it are sent.
 struct DrawnPage {
     status_t status = B_ERROR;
     std::unique_ptr<BBitmap> bitmap;
@@ -76,22 +88,33 @@ std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dots
     }
 }
 
-// Prints the pages of the job's page ranges; the first failure ends the job. The document
-// draws one page at a time, the next one while the page pipeline sends the last.
-bool PrintPages(pappl_job_t* job, Document& document, const PrinterModel& model,
-                const pappl_pr_options_t& options, JobOutput& output)
+// Prints the pages of the job's page ranges; the first failure ends the job. The pages are
+// drawn as many at a time as there are documents, each document drawing every so many
+// pages, while the page pipeline sends the pages drawn before them in order.
+bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& documents,
+                const PrinterModel& model, const pappl_pr_options_t& options, JobOutput& output)
 {
-    const int32 count = document.CountPages();
+    const Document& layout = *documents.front();
+    const int32 count = layout.CountPages();
     const int32 first = std::max<int32>(1, int32(std::min<unsigned>(options.first_page, INT_MAX)));
     const int32 last =
         std::min<int32>(count, int32(std::min<unsigned>(options.last_page, INT_MAX)));
     papplJobSetImpressions(job, std::max(last - first + 1, 0) * std::max(options.copies, 1));
-    if (first > last)
-        return true;
     const uint32 resolution = uint32(model.resolution);
-    std::future<DrawnPage> next = StartDrawing(document, first - 1, resolution);
+    std::deque<std::future<DrawnPage>> drawing;
+    int32 nextToDraw = first;
+    // The page i + n is drawn by the document that drew page i, once page i is taken.
+    auto drawAhead = [&] {
+        while (nextToDraw <= last && drawing.size() < documents.size()) {
+            Document& document = *documents[size_t(nextToDraw - first) % documents.size()];
+            drawing.push_back(StartDrawing(document, nextToDraw - 1, resolution));
+            nextToDraw++;
+        }
+    };
+    drawAhead();
     for (int32 page = first; page <= last; page++) {
-        DrawnPage drawn = next.get();
+        DrawnPage drawn = drawing.front().get();
+        drawing.pop_front();
         if (papplJobIsCanceled(job))
             return true;
         if (drawn.status != B_OK) {
@@ -99,19 +122,15 @@ bool PrintPages(pappl_job_t* job, Document& document, const PrinterModel& model,
             return fail_job(job, drawn.status == B_NO_MEMORY ? B_NO_MEMORY : B_BAD_DATA,
                             message.c_str());
         }
-        if (page < last)
-            next = StartDrawing(document, page, resolution);
-        const BRect sheet = document.PageRect(page - 1);
+        drawAhead();
+        const BRect sheet = layout.PageRect(page - 1);
         const PixelBuffer pixels = pixels_of(*drawn.bitmap);
         PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution)
             .Blank(pixels);
         const bool sent = output.SendPage(pixels) == B_OK;
         drawn.bitmap.reset();
-        if (!sent) {
-            if (next.valid())
-                next.wait();
+        if (!sent)
             return fail_job(job, B_IO_ERROR, "The page could not be sent to the printer.");
-        }
         papplJobSetImpressionsCompleted(job, 1);
     }
     return true;
@@ -163,18 +182,18 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
     if (options == nullptr)
         return fail_job(job, B_NO_MEMORY, "No memory for the job's options.");
-    std::unique_ptr<Document> document;
+    std::vector<std::unique_ptr<Document>> documents;
     std::string error;
     bool printed = false;
-    if (OpenDocument(papplJobGetFormat(job), file.Bytes(), SheetOf(*options, model->margins),
-                     &document, &error) != B_OK) {
+    if (OpenDocuments(papplJobGetFormat(job), file.Bytes(), SheetOf(*options, model->margins),
+                      &documents, &error) != B_OK) {
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {
         DeviceStream stream(device);
         JobOutput output(&stream, options->copies, uint32(model->resolution),
                          uint32(model->resolution));
         printed = output.InitCheck() == B_OK
-                      ? PrintPages(job, *document, *model, *options, output)
+                      ? PrintPages(job, documents, *model, *options, output)
                       : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");
         const status_t status =
             printed ? output.Finish([job] { return papplJobIsCanceled(job); }) : B_OK;
