@@ -12,6 +12,8 @@
 
 #include <Errors.h>
 
+#include "pipeline/BJCCommandWriter.h"
+
 namespace
 {
 
@@ -31,7 +33,7 @@ struct ClassDefaults {
 // BJC printers print to about 3.4 mm from the sides, 3 mm from the top and 7 mm from the
 // bottom; whole points just inside those keep the printable area on whole dots at 360 dpi.
 constexpr ClassDefaults kClassDefaults[] = {
-    {"bjc", 360, {10, 9, 10, 20}},
+    {"bjc", int(kBJCResolution), {10, 9, 10, 20}},
     {"bj130e", 180, {10, 9, 10, 20}},
 };
 

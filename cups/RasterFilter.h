@@ -11,6 +11,7 @@
 
 #include "cups/RasterHeader.h"
 #include "cups/RasterReader.h"
+#include "pipeline/BJCCommandWriter.h"
 
 class BDataIO;
 class BMallocIO;
@@ -24,7 +25,7 @@ struct FilterJob {
     int copies = 1;
     Collation collation = Collation::kUncollated;
     // The model's resolution, both ways; raster at any other is refused.
-    int resolution = 360;
+    int resolution = int(kBJCResolution);
     // Set from a signal handler when the job is cancelled.
     const std::atomic<bool>* cancelled = nullptr;
 };

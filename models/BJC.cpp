@@ -15,8 +15,8 @@
 
 BJC::BJC()
 {
-    device_xres = 360;
-    device_yres = 360;
+    device_xres = kBJCResolution;
+    device_yres = kBJCResolution;
 }
 
 BJC::~BJC()

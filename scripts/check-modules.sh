@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
     [kit]=""
     [pipeline]=""
-    [catalog]=""
+    [catalog]="pipeline"
     [windows]=""
     [printer]="windows"
     [models]="printer pipeline"
