@@ -56,6 +56,13 @@ bool RasterJob::StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_de
     auto raster = std::unique_ptr<RasterJob>(new (std::nothrow) RasterJob(*model, device, copies));
     if (!raster || raster->fOutput.InitCheck() != B_OK)
         return fail_job(job, B_NO_MEMORY, "No memory or temporary file for the job.");
+    if (IsRasterDocument(job)) {
+        pappl_pr_options_t* jobOptions = papplJobCreatePrintOptions(job, 0, false);
+        if (jobOptions == nullptr)
+            return fail_job(job, B_NO_MEMORY, "No memory for the job's options.");
+        raster->fOptionsHeader = std::make_unique<cups_page_header2_t>(jobOptions->header);
+        papplJobDeletePrintOptions(jobOptions);
+    }
     papplJobSetData(job, raster.release());
     return true;
 }
@@ -65,6 +72,11 @@ bool RasterJob::StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_d
 {
     RasterJob* raster = Of(job);
     const cups_page_header2_t& header = options->header;
+    // PAPPL 1.3.1 hands over a raster page of a type other than the printer's with the header
+    // of its own options in place of the page's, and the page's lines as they are: such a
+    // page cannot be read.
+    if (raster->fOptionsHeader && memcmp(&header, raster->fOptionsHeader.get(), sizeof header) == 0)
+        return fail_job(job, B_BAD_TYPE, "The raster is not 8-bit gray.");
     raster->fPageWanted = InPageRanges(options, page);
     if (!raster->fPageWanted)
         return true;

@@ -35,4 +35,6 @@ private:
     RasterPage fPage;
     JobOutput fOutput;
     bool fPageWanted = false;
+    // For a raster document, the page header PAPPL makes of the job's options.
+    std::unique_ptr<cups_page_header2_t> fOptionsHeader;
 };

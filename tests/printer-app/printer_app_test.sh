@@ -326,12 +326,19 @@ case_errors() {
     grep -q "damaged" "$work/job.txt" || fail "PDF cut short: the message does not say why"
     [[ ! -s $work/desk.bj ]] || fail "PDF cut short: bytes were sent"
 
-    # Raster in colour is not what the printer offers; PAPPL refuses it.
+    # Raster of another type than the printer offers fails the job and prints nothing:
+    # PAPPL refuses colour, the application 1-bit black, whose lines PAPPL hands over under
+    # a gray header.
     gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=19 \
         -dcupsBitsPerColor=8 -sOutputFile="$work/rgb.pwg" "$work/doc.pdf" >/dev/null 2>&1
-    print_job desk "$work/rgb.pwg"
-    [[ $(job_state) == aborted ]] || fail "sRGB raster: the job did not abort"
-    [[ ! -s $work/desk.bj ]] || fail "sRGB raster: bytes were sent"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=3 \
+        -dcupsBitsPerColor=1 -sOutputFile="$work/black-1.pwg" "$work/doc.pdf" >/dev/null 2>&1
+    local raster
+    for raster in rgb black-1; do
+        print_job desk "$work/$raster.pwg"
+        [[ $(job_state) == aborted ]] || fail "$raster raster: the job did not abort"
+        [[ ! -s $work/desk.bj ]] || fail "$raster raster: bytes were sent"
+    done
 
     # A device that cannot be reached stops the printer with a reason; when it is back, the
     # printer resumes and the job prints.
