@@ -57,6 +57,8 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
     const std::vector<uint8>& bytes = file.Bytes();
     switch (sniff_document_type(bytes)) {
     case DocumentType::Pdf:
+        if (file.Descriptor() >= 0)
+            return PdfDocument::OpenFile(file.Descriptor(), document, error);
         return PdfDocument::Open(file.SharedBytes(), document, error);
     case DocumentType::Png:
         return ImageDocument::OpenPng(bytes, geometry, document, error);

@@ -38,7 +38,20 @@ bool may_hold(InputFile::Content content, std::span<const uint8> head, const cha
     return false;
 }
 
+// Whether the file may stay where it lies, read as its reader needs it: a PDF in a regular
+// file, which poppler reads object by object.
+bool stays_in_file(InputFile::Content content, const struct stat& st, std::span<const uint8> head)
+{
+    return content == InputFile::Content::Document && S_ISREG(st.st_mode) &&
+           sniff_document_type(head) == DocumentType::Pdf;
+}
+
 } // namespace
+
+InputFile::OpenFile::~OpenFile()
+{
+    close(fd);
+}
 
 std::string InputFile::DisplayName() const
 {
@@ -57,6 +70,7 @@ status_t InputFile::Read(Content content)
     }
     std::vector<uint8>& bytes = *fBytes;
     bytes.clear();
+    fDescriptor.reset();
     // Room for a regular file at once: growing a large one step by step copies it over.
     if (S_ISREG(st.st_mode) && st.st_size > 0)
         bytes.reserve(std::min(size_t(st.st_size), kMaxBytes));
@@ -83,6 +97,11 @@ status_t InputFile::Read(Content content)
             if (const char* reason = ""; !may_hold(content, bytes, &reason)) {
                 status = Fail(B_BAD_TYPE, reason);
                 break;
+            }
+            if (fd != STDIN_FILENO && stays_in_file(content, st, bytes)) {
+                fDescriptor = std::make_shared<const OpenFile>(fd);
+                bytes.shrink_to_fit();
+                return B_OK;
             }
         }
     }

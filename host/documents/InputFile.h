@@ -7,7 +7,9 @@
 #include <SupportDefs.h>
 
 // Reads a whole document into memory; "-" reads standard input. Documents larger than
-// kMaxBytes are refused rather than read.
+// kMaxBytes are refused rather than read. A PDF in a regular file is the one exception: it
+// stays where it lies, open, and its reader takes what each page needs from the file, so
+// that a long document is never held whole.
 class InputFile
 {
 public:
@@ -28,16 +30,28 @@ public:
     status_t Read(Content content = Content::Any);
     // The name to show in messages: the path, or "standard input".
     std::string DisplayName() const;
+    // The content; for a PDF left in its file, only its first bytes.
     const std::vector<uint8>& Bytes() const { return *fBytes; }
+    // The open file of a PDF left where it lies, else -1.
+    int Descriptor() const { return fDescriptor != nullptr ? fDescriptor->fd : -1; }
     // The same bytes, for a reader that keeps them for longer than the file lives.
     std::shared_ptr<const std::vector<uint8>> SharedBytes() const { return fBytes; }
     // Why Read failed, in a few words.
     const std::string& ErrorText() const { return fErrorText; }
 
 private:
+    struct OpenFile {
+        explicit OpenFile(int descriptor) : fd(descriptor) {}
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        ~OpenFile();
+        const int fd;
+    };
+
     status_t Fail(status_t status, std::string text);
 
     std::string fPath;
     std::shared_ptr<std::vector<uint8>> fBytes = std::make_shared<std::vector<uint8>>();
+    std::shared_ptr<const OpenFile> fDescriptor;
     std::string fErrorText;
 };

@@ -1,7 +1,10 @@
 #include "PdfDocument.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 
 #include <cairo.h>
 #include <poppler.h>
@@ -46,6 +49,28 @@ status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes,
         pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
         g_bytes_unref(data);
     }
+    return Finish(std::move(pdf), gerror, document, error);
+}
+
+status_t PdfDocument::OpenFile(int fd, std::unique_ptr<Document>* document, std::string* error)
+{
+    std::unique_ptr<PdfDocument> pdf(new PdfDocument(nullptr, nullptr));
+    GError* gerror = nullptr;
+    // poppler takes the descriptor it is given and closes it with the document.
+    if (int own = fcntl(fd, F_DUPFD_CLOEXEC, 0); own >= 0) {
+        StandardErrorRedirect quiet;
+        pdf->fDocument = poppler_document_new_from_fd(own, nullptr, &gerror);
+    } else {
+        *error = std::string("cannot read the PDF: ") + strerror(errno);
+        return B_ERROR;
+    }
+    return Finish(std::move(pdf), gerror, document, error);
+}
+
+// Checks the document poppler opened, or says why it did not.
+status_t PdfDocument::Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
+                             std::unique_ptr<Document>* document, std::string* error)
+{
     if (pdf->fDocument == nullptr) {
         *error = std::string("not a readable PDF: ") +
                  (gerror != nullptr ? gerror->message : "poppler cannot open it");

@@ -8,6 +8,7 @@
 
 class BBitmap;
 typedef struct _PopplerDocument PopplerDocument;
+typedef struct _GError GError;
 
 // A PDF, through poppler. Each page is rendered at the printer's 360 dpi and recorded as
 // one bitmap over the page, so that the driver, which draws scaled bitmaps without
@@ -20,6 +21,9 @@ public:
     // The bytes are kept, not copied, for as long as the document lives.
     static status_t Open(std::shared_ptr<const std::vector<uint8>> bytes,
                          std::unique_ptr<Document>* document, std::string* error);
+    // The PDF in an open file, read from it page by page for as long as the document lives;
+    // the descriptor stays the caller's.
+    static status_t OpenFile(int fd, std::unique_ptr<Document>* document, std::string* error);
     ~PdfDocument() override;
 
     int32 CountPages() const override;
@@ -28,6 +32,8 @@ public:
 
 private:
     PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, PopplerDocument* document);
+    static status_t Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
+                           std::unique_ptr<Document>* document, std::string* error);
 
     // poppler reads from them for as long as the document lives
     std::shared_ptr<const std::vector<uint8>> fBytes;

@@ -753,6 +753,21 @@ TEST_F(StippleCommandTest, CopiesAndStandardInput)
     EXPECT_EQ(count_lines(decoded.out), 2u) << decoded.out;
 }
 
+// A PDF in a file is read from the file as its pages need it; one on standard input is read
+// whole first. Both print the same bytes.
+TEST_F(StippleCommandTest, APdfPrintsAlikeFromItsFileAndFromStandardInput)
+{
+    AddPrinter();
+    write_pdf(File("doc.pdf"));
+    Result fromFile = Run({"print", "desk", "doc.pdf"});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    const std::string printed = read_file(File("out.bj"));
+    Result fromInput = Run({"print", "desk", "-"}, read_file(File("doc.pdf")));
+    ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+    EXPECT_GT(printed.size(), 1000u);
+    EXPECT_EQ(read_file(File("out.bj")), printed);
+}
+
 // Pages are written as they are decoded: the first under the name of a single page until a
 // second one comes. A page larger than the driver prints is refused before it is written,
 // and a file that is no stream before it is read.
