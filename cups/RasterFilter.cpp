@@ -33,7 +33,11 @@ constexpr unsigned char kWhite = 0xFF;
 // IPP's own upper bound for copies.
 constexpr uint32 kMaxCopies = 9999;
 
-constexpr int32 kMaxExpandThreads = 16;
+// A page is expanded and encoded on at most this many of the idle cores. The more threads
+// share the halftoner's wavefront, the longer each waits on the band above: past four a
+// letter page costs markedly more processor time for little less wall time, and four keep
+// pace with the rasterizer that feeds the filter, which needs cores of its own.
+constexpr int32 kMaxPageThreads = 4;
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Tens of megabytes touched for the first time: in huge pages where the kernel has them, a
@@ -56,6 +60,11 @@ template <typename Work> bool start_thread(std::thread* thread, Work&& work)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+int32 count_page_threads()
+{
+    return std::clamp<int32>(count_idle_cores(), 1, kMaxPageThreads);
 }
 
 std::string describe(status_t status)
@@ -256,7 +265,7 @@ status_t RasterFilter::ExpandPage(const RasterPage& page)
         }
     };
     const int32 rows = fHeight + 1;
-    const int32 bands = std::clamp<int32>(count_idle_cores(), 1, kMaxExpandThreads);
+    const int32 bands = count_page_threads();
     std::vector<std::thread> threads(size_t(bands - 1));
     int32 next = 0;
     for (int32 band = 0; band + 1 < bands; band++) {
@@ -278,7 +287,7 @@ status_t RasterFilter::EncodePage(BMallocIO* bytes)
 {
     const PixelBuffer page{fPixels.get(), int32(size_t(fWidth + 1) * 4), fWidth, fHeight};
     PageEncoder encoder(page);
-    const status_t status = encoder.Encode(count_idle_cores());
+    const status_t status = encoder.Encode(count_page_threads());
     if (status != B_OK)
         return Fail(status, "Out of memory for encoding the page");
     BJCCommandWriter writer(bytes);
