@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cairo.h>
 #include <poppler.h>
@@ -55,15 +56,26 @@ status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes,
 status_t PdfDocument::OpenFile(int fd, std::unique_ptr<Document>* document, std::string* error)
 {
     std::unique_ptr<PdfDocument> pdf(new PdfDocument(nullptr, nullptr));
-    GError* gerror = nullptr;
-    // poppler takes the descriptor it is given and closes it with the document.
-    if (int own = fcntl(fd, F_DUPFD_CLOEXEC, 0); own >= 0) {
-        StandardErrorRedirect quiet;
-        pdf->fDocument = poppler_document_new_from_fd(own, nullptr, &gerror);
-    } else {
+    struct stat st = {};
+    if (fstat(fd, &st) != 0) {
         *error = std::string("cannot read the PDF: ") + strerror(errno);
         return B_ERROR;
     }
+    GError* gerror = nullptr;
+    StandardErrorRedirect quiet;
+    // The same file reopened with a stream of its own, which poppler reads in far fewer calls
+    // than it reads a descriptor it is given.
+    const std::string reopened = "/proc/self/fd/" + std::to_string(fd);
+    GFile* file = g_file_new_for_path(reopened.c_str());
+    if (GFileInputStream* stream = g_file_read(file, nullptr, nullptr); stream != nullptr) {
+        pdf->fDocument = poppler_document_new_from_stream(G_INPUT_STREAM(stream), st.st_size,
+                                                          nullptr, nullptr, &gerror);
+        g_object_unref(stream);
+    } else if (int own = fcntl(fd, F_DUPFD_CLOEXEC, 0); own >= 0) {
+        // poppler takes this descriptor and closes it with the document.
+        pdf->fDocument = poppler_document_new_from_fd(own, nullptr, &gerror);
+    }
+    g_object_unref(file);
     return Finish(std::move(pdf), gerror, document, error);
 }
 
