@@ -33,8 +33,8 @@ struct ClassDefaults {
 // BJC printers print to about 3.4 mm from the sides, 3 mm from the top and 7 mm from the
 // bottom; whole points just inside those keep the printable area on whole dots at 360 dpi.
 constexpr ClassDefaults kClassDefaults[] = {
-    {"bjc", int(kBJCResolution), {10, 9, 10, 20}},
-    {"bj130e", 180, {10, 9, 10, 20}},
+    {B_BJC_PRINTER_CLASS, int(kBJCResolution), {10, 9, 10, 20}},
+    {B_BJ130E_PRINTER_CLASS, 180, {10, 9, 10, 20}},
 };
 
 class ModelFileReader

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <PrintAddOnDefs.h>
 #include <SupportDefs.h>
 
 // The unprintable edges of a sheet, in points.
@@ -12,8 +13,9 @@ struct Margins {
 
 // A printer model as a front-end offers it: one model description file of the model
 // directory. name is the file's name, the name the driver's model list shows; printerClass
-// is the class its first line names ("bjc", "bj130e"); model is the IEEE 1284 MDL and
-// deviceId the 1284 device ID built from it, by which CUPS and PAPPL match a USB printer.
+// is the class its first line names (B_BJC_PRINTER_CLASS or B_BJ130E_PRINTER_CLASS of
+// PrintAddOnDefs.h); model is the IEEE 1284 MDL and deviceId the 1284 device ID built from
+// it, by which CUPS and PAPPL match a USB printer.
 struct PrinterModel {
     std::string name;
     std::string printerClass;

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     std::set<std::string> pcFileNames;
     for (const PrinterModel& model : models) {
-        if (model.printerClass != "bjc")
+        if (model.printerClass != B_BJC_PRINTER_CLASS)
             continue;
         if (!pcFileNames.insert(pc_file_name(model)).second)
             return fail(model.name + ": its 8.3 name " + pc_file_name(model) + " is taken");

@@ -16,8 +16,8 @@
 #include "printer/PrinterAttribute.h"
 
 extern "C" const supported_printer_class g_supported_printer_classes[] = {
-    {kBJ130eClass, "bj130e"},
-    {kBJCClass, "bjc"},
+    {kBJ130eClass, B_BJ130E_PRINTER_CLASS},
+    {kBJCClass, B_BJC_PRINTER_CLASS},
     {-1, nullptr},
 };
 

@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr const char* kPrinterClass = "bjc";
+constexpr const char* kPrinterClass = B_BJC_PRINTER_CLASS;
 constexpr const char* kDefaultMedia = "na_letter_8.5x11in";
 constexpr int kIconSizes[3] = {48, 128, 512};
 

@@ -76,11 +76,6 @@ status_t read_settings_file(int fd, std::vector<char>* bytes, std::string* probl
 // Spool files of jobs: the prefix of their temporary names.
 constexpr const char* kJobFilePrefix = "job-";
 
-// The printer classes of the model files: the one the driver prints raster with, and the
-// BJ-130e's, whose printer refuses every job.
-constexpr const char* kPrintingClass = "bjc";
-constexpr const char* kNoRasterClass = "bj130e";
-
 const char* settings_file_name(PrinterDirectory::Settings which)
 {
     return which == PrinterDirectory::Settings::Page ? "page_settings" : "job_settings";
@@ -254,10 +249,10 @@ status_t PrinterDirectory::CheckModel(std::string* problem) const
                    "\" is not installed: " + models.Path() + " has no file of that name";
     } else if (status != B_OK) {
         *problem = "the printer model of \"" + fName + "\" is damaged: " + reason;
-    } else if (model.printerClass != kPrintingClass) {
+    } else if (model.printerClass != B_BJC_PRINTER_CLASS) {
         *problem = "the printer model \"" + name + "\" of \"" + fName + "\" is of the class \"" +
                    model.printerClass + "\", " +
-                   (model.printerClass == kNoRasterClass
+                   (model.printerClass == B_BJ130E_PRINTER_CLASS
                         ? "which prints no raster graphics, and stipple prints nothing else"
                         : "which the driver does not know");
         status = B_NOT_SUPPORTED;

@@ -18,6 +18,11 @@ inline constexpr const char* B_TRANSPORT_PRINTER_FILE = "printer_file";
 // printer model, named as the model, whose first line names the printer class.
 inline constexpr const char* B_PRINTER_MODEL_DIRECTORY = "bubblejet";
 
+// The printer classes a model description file names: the BJC printers, which print raster,
+// and the BJ-130e, whose printer refuses every job.
+inline constexpr const char* B_BJC_PRINTER_CLASS = "bjc";
+inline constexpr const char* B_BJ130E_PRINTER_CLASS = "bj130e";
+
 // Text attributes of a printer's spool directory, of type B_STRING_TYPE.
 inline constexpr const char* B_PRINTER_MODEL_ATTR = "printer_model"; // the model's name
 inline constexpr const char* B_PRINTER_TRANSPORT_ATTR = "transport"; // the add-on's file name
