@@ -57,6 +57,11 @@ status_t BPicture::InitCheck() const
     return fData->status;
 }
 
+bool BPicture::HasUnknownOperations() const
+{
+    return fData->unknownOperations;
+}
+
 ssize_t BPicture::FlattenedSize() const
 {
     if (fData->status != B_OK)
@@ -85,6 +90,7 @@ status_t BPicture::Unflatten(BDataIO* stream)
     fData->ops.clear();
     fData->version = kPictureVersion;
     fData->status = B_OK;
+    fData->unknownOperations = false;
     if (stream == nullptr)
         return B_BAD_VALUE;
     uint8 header[kPictureHeaderSize] = {};
@@ -98,13 +104,15 @@ status_t BPicture::Unflatten(BDataIO* stream)
     std::vector<uint8> ops;
     if (status == B_OK)
         status = ReadOps(stream, size - kPictureHeaderSize, &ops);
+    bool unknownOperations = false;
     if (status == B_OK)
-        status = PicturePlayer::Validate(ops, version, 0);
+        status = PicturePlayer::Validate(ops, version, 0, &unknownOperations);
     if (status != B_OK) {
         fData->status = status;
         return status;
     }
     fData->ops = std::move(ops);
     fData->version = version;
+    fData->unknownOperations = unknownOperations;
     return B_OK;
 }

@@ -22,6 +22,12 @@ public:
     BPicture& operator=(const BPicture&) = delete;
 
     status_t InitCheck() const;
+    // Whether the picture, or one nested in it, holds operations of codes this reader does
+    // not know, as Unflatten found them (a recording that draws such a picture holds them
+    // too). They are kept, so the picture flattens back to the same bytes, and skipped when
+    // it is drawn: a reader that must not lose any drawing (a print host checking a spool
+    // file) refuses such a picture.
+    bool HasUnknownOperations() const;
     ssize_t FlattenedSize() const;
     status_t Flatten(BDataIO* stream) const;
     status_t Unflatten(BDataIO* stream);

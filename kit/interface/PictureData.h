@@ -13,4 +13,7 @@ struct BPicture::Data {
     // in, so that it flattens back to the same bytes.
     uint32 version = kPictureVersion;
     status_t status = B_OK;
+    // Operations of codes this reader does not know are among ops, here or in a nested
+    // picture.
+    bool unknownOperations = false;
 };

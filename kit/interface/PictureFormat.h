@@ -60,3 +60,10 @@ enum class PictureOp : uint32 {
     DrawBitmap = 49,
     DrawPicture = 50,
 };
+
+// Whether this version of the format defines the operation; a reader skips any other.
+inline constexpr bool is_known_picture_op(PictureOp op)
+{
+    return (op >= PictureOp::SetHighColor && op <= PictureOp::ClearClipping) ||
+           (op >= PictureOp::StrokeLineTo && op <= PictureOp::DrawPicture);
+}

@@ -207,6 +207,7 @@ public:
     bool Operation(PictureOp op, OpReader& r);
 
     int32 Pushes() const { return fPushes; }
+    bool MetUnknownOperations() const { return fUnknownOperations; }
 
 private:
     bool State(PictureOp op, OpReader& r);
@@ -217,10 +218,15 @@ private:
     BitmapCompression fCompression;
     int32 fDepth;
     int32 fPushes = 0;
+    bool fUnknownOperations = false;
 };
 
 bool Run::Operation(PictureOp op, OpReader& r)
 {
+    if (!is_known_picture_op(op)) {
+        fUnknownOperations = true;
+        return true; // an operation of a later version, skipped
+    }
     if (uint32(op) < uint32(PictureOp::StrokeLineTo))
         return State(op, r);
     if (op == PictureOp::DrawBitmap || op == PictureOp::DrawPicture || op == PictureOp::DrawString)
@@ -320,7 +326,7 @@ bool Run::State(PictureOp op, OpReader& r)
             fView->ConstrainClippingRegion(nullptr);
         return true;
     default:
-        return true; // an operation of a later version
+        return true;
     }
 }
 
@@ -448,8 +454,12 @@ bool Run::Images(PictureOp op, OpReader& r)
         std::span<const uint8> nested = PicturePlayer::OpsOf(r.Rest(), &version, &status);
         if (status != B_OK)
             return false;
-        if (fView == nullptr)
-            return PicturePlayer::Validate(nested, version, fDepth + 1) == B_OK;
+        if (fView == nullptr) {
+            bool unknown = false;
+            status = PicturePlayer::Validate(nested, version, fDepth + 1, &unknown);
+            fUnknownOperations = fUnknownOperations || unknown;
+            return status == B_OK;
+        }
         BPicture picture;
         PicturePlayer::Adopt(&picture, nested, version);
         fView->DrawPicture(&picture, where);
@@ -482,12 +492,16 @@ bool Walk(std::span<const uint8> ops, Run& run)
 
 } // namespace
 
-status_t PicturePlayer::Validate(std::span<const uint8> ops, uint32 version, int32 depth)
+status_t PicturePlayer::Validate(std::span<const uint8> ops, uint32 version, int32 depth,
+                                 bool* unknownOperations)
 {
+    *unknownOperations = false;
     if (depth >= kMaxPictureNesting)
         return B_BAD_DATA;
     Run run(nullptr, version, depth);
-    return Walk(ops, run) ? B_OK : B_BAD_DATA;
+    const bool sound = Walk(ops, run);
+    *unknownOperations = run.MetUnknownOperations();
+    return sound ? B_OK : B_BAD_DATA;
 }
 
 bool PicturePlayer::Play(std::span<const uint8> ops, uint32 version, BView* view)

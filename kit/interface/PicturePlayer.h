@@ -13,14 +13,18 @@ class BitmapDecoder;
 // checked as it is read: sizes against the bytes that remain, counts against the
 // operation's size, coordinates for being finite, bitmaps against the bitmap limits and
 // their data as far as it can be without decompressing it, nested pictures against the
-// nesting limit. Unknown operations are skipped by their size. A bitmap's pixels are
+// nesting limit. Unknown operations are skipped by their size, and a check tells whether
+// it met any. A bitmap's pixels are
 // decompressed once, when the picture is replayed, and straight into the target where
 // they land on it one to one: damaged pixel data fails the replay.
 class PicturePlayer
 {
 public:
     // B_OK for a sound stream, B_BAD_DATA otherwise. depth counts the pictures around it.
-    static status_t Validate(std::span<const uint8> ops, uint32 version, int32 depth);
+    // *unknownOperations tells whether the stream, or a picture nested in it, holds an
+    // operation of a code this reader does not know.
+    static status_t Validate(std::span<const uint8> ops, uint32 version, int32 depth,
+                             bool* unknownOperations);
     // Replays the stream onto the view, stopping at the first damaged operation: false
     // then. Pops beyond the picture's own pushes are ignored and its pushes are undone at
     // the end.

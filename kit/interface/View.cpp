@@ -1008,8 +1008,14 @@ void BView::DrawPicture(const BPicture* picture, BPoint where)
 {
     if (picture == nullptr || picture->InitCheck() != B_OK)
         return;
-    if (fData->Record(PictureOp::DrawPicture, where, *picture) ||
-        fData->PlayInBands(*picture, where))
+    if (fData->Record(PictureOp::DrawPicture, where, *picture)) {
+        // The recording now holds whatever the picture holds.
+        BPicture::Data& recording = *fData->recordings.back()->picture->fData;
+        recording.unknownOperations =
+            recording.unknownOperations || picture->fData->unknownOperations;
+        return;
+    }
+    if (fData->PlayInBands(*picture, where))
         return;
     // The picture draws in a state of its own, with its origin at `where`.
     PushState();
@@ -1028,6 +1034,7 @@ void BView::BeginPicture(BPicture* picture)
     picture->fData->ops.clear();
     picture->fData->version = kPictureVersion;
     picture->fData->status = B_OK;
+    picture->fData->unknownOperations = false;
     fData->recordings.push_back(std::make_unique<Data::Recording>(picture));
     const ViewState& state = fData->State();
     const char* family;

@@ -305,18 +305,46 @@ TEST(PictureTest, DamagedPicturesAreRefused)
     }());
 }
 
-TEST(PictureTest, UnknownOperationsAreSkipped)
+// Codes in the gaps of the format and past its end are skipped when drawn, and the picture
+// tells that it holds them, so that a reader that must lose nothing can refuse it.
+TEST(PictureTest, UnknownOperationsAreSkippedAndTold)
 {
     Replay replay(SmallScene);
-    std::vector<uint8> bytes = replay.flat;
-    const uint8 unknown[] = {0xe7, 0x03, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5};
-    bytes.insert(bytes.begin() + 12, unknown, unknown + sizeof unknown);
-    store_le32(&bytes[8], uint32(bytes.size()));
-    BPicture picture;
-    ASSERT_EQ(Unflatten(&picture, bytes), B_OK);
-    Canvas canvas(kColumns, kRows, kScale);
-    canvas.View()->DrawPicture(&picture);
-    EXPECT_TRUE(canvas.SameBytes(replay.direct));
+    BPicture sound;
+    ASSERT_EQ(Unflatten(&sound, replay.flat), B_OK);
+    EXPECT_FALSE(sound.HasUnknownOperations());
+    for (uint32 code : {0u, 15u, 31u, 51u, 999u, 0x80000023u}) {
+        SCOPED_TRACE(code);
+        std::vector<uint8> bytes = replay.flat;
+        uint8 unknown[13] = {0, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5};
+        store_le32(unknown, code);
+        bytes.insert(bytes.begin() + 12, unknown, unknown + sizeof unknown);
+        store_le32(&bytes[8], uint32(bytes.size()));
+        BPicture picture;
+        ASSERT_EQ(Unflatten(&picture, bytes), B_OK);
+        EXPECT_TRUE(picture.HasUnknownOperations());
+        EXPECT_EQ(Flatten(picture), bytes);
+        Canvas canvas(kColumns, kRows, kScale);
+        canvas.View()->DrawPicture(&picture);
+        EXPECT_TRUE(canvas.SameBytes(replay.direct));
+
+        // Nested in another picture, recorded or read back, the operation is still told.
+        BView recorder(BRect(0, 0, 9, 9), "", 0, 0);
+        BPicture outer;
+        recorder.BeginPicture(&outer);
+        recorder.DrawPicture(&picture, BPoint(1, 1));
+        recorder.EndPicture();
+        EXPECT_TRUE(outer.HasUnknownOperations());
+        BPicture restored;
+        ASSERT_EQ(Unflatten(&restored, Flatten(outer)), B_OK);
+        EXPECT_TRUE(restored.HasUnknownOperations());
+        // A picture read anew or recorded anew starts without them.
+        ASSERT_EQ(Unflatten(&restored, replay.flat), B_OK);
+        EXPECT_FALSE(restored.HasUnknownOperations());
+        recorder.BeginPicture(&outer);
+        recorder.EndPicture();
+        EXPECT_FALSE(outer.HasUnknownOperations());
+    }
 }
 
 TEST(PictureTest, NestingDeeperThanTheLimitIsRefused)
