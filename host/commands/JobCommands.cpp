@@ -204,10 +204,6 @@ int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
 
 int PrintCommand::Run() const
 {
-    if (copies < 0) {
-        report_error("the number of copies cannot be negative");
-        return 1;
-    }
     PrinterDirectory directory(printer);
     if (int result = open_printer(printer, &directory); result != 0)
         return result;
@@ -251,10 +247,6 @@ int PrintCommand::Run() const
 
 int SpoolCommand::Run() const
 {
-    if (copies < 0) {
-        report_error("the number of copies cannot be negative");
-        return 1;
-    }
     std::vector<InputFile> files;
     if (read_inputs(inputs, &files) != B_OK)
         return 1;

@@ -11,6 +11,7 @@
 #include "PrinterCommands.h"
 #include "host/files/InterruptCleanup.h"
 #include "host/printers/PrinterConnection.h"
+#include "host/spool/JobSettings.h"
 
 namespace
 {
@@ -82,7 +83,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     print->add_option("printer", c.print.printer, "The printer's name")->required();
     print->add_option("files", c.print.inputs, "The documents; - reads standard input")->required();
     print->add_option("-n,--copies", c.print.copies, "How many copies of each document")
-        ->check(CLI::Range(0, 999))
+        ->check(CLI::Range(1, JobSettings::kMaxCopies))
         ->capture_default_str();
     print->add_option("-t,--title", c.print.title, "The job's title");
     print->callback([&c] { c.run = [&c] { return c.print.Run(); }; });
@@ -101,7 +102,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     spool->add_option("files", c.spool.inputs, "The documents; - reads standard input")->required();
     spool->add_option("-o,--output", c.spool.output, "The spool file to write")->required();
     spool->add_option("-n,--copies", c.spool.copies, "How many copies the job asks for")
-        ->check(CLI::Range(0, 999))
+        ->check(CLI::Range(1, JobSettings::kMaxCopies))
         ->capture_default_str();
     spool->add_option("-t,--title", c.spool.title, "The job's title");
     spool->callback([&c] { c.run = [&c] { return c.spool.Run(); }; });

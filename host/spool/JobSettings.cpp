@@ -82,6 +82,11 @@ void JobSettings::SetCopies(BMessage* settings, int32 copies)
     settings->AddInt32("copies", copies);
 }
 
+int32 JobSettings::Copies(const BMessage& settings)
+{
+    return settings.HasInt32("copies") ? settings.FindInt32("copies") : 1;
+}
+
 // The keys to check and their types are those of the defaults.
 bool JobSettings::Check(const BMessage& settings, std::string* problem)
 {

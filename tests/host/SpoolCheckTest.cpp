@@ -17,14 +17,15 @@ namespace
 
 using Bytes = std::vector<uint8>;
 
-// A job of three pages of one picture each, the page rectangles given.
-Bytes Job(const std::vector<BRect>& frames, std::vector<off_t>* starts = nullptr)
+// A job of one picture a page, the page rectangles given.
+Bytes Job(const std::vector<BRect>& frames, std::vector<off_t>* starts = nullptr,
+          const BMessage& settings = BMessage())
 {
     const auto picture = SmallPicture();
 
     BMallocIO io;
     BSpoolWriter writer(&io);
-    EXPECT_EQ(writer.WriteHeader(BMessage()), B_OK);
+    EXPECT_EQ(writer.WriteHeader(settings), B_OK);
     for (const BRect& frame : frames) {
         if (starts != nullptr)
             starts->push_back(io.Position());
@@ -46,6 +47,22 @@ TEST(SpoolCheck, AWholeJobPassesWithWhereEveryPageStarts)
     std::string reason;
     ASSERT_EQ(check_spool_file(job, &starts, &reason), B_OK) << reason;
     EXPECT_EQ(starts, expected);
+}
+
+TEST(SpoolCheck, CopiesAreTheOnesTheCommandLineAllows)
+{
+    const struct {
+        int32 copies;
+        status_t status;
+    } cases[] = {{1, B_OK}, {9999, B_OK}, {10000, B_BAD_DATA}, {0, B_BAD_DATA}};
+    for (const auto& c : cases) {
+        BMessage settings;
+        settings.AddInt32("copies", c.copies);
+        std::vector<off_t> starts;
+        std::string reason;
+        EXPECT_EQ(check_spool_file(Job(kPages, nullptr, settings), &starts, &reason), c.status)
+            << c.copies << ": " << reason;
+    }
 }
 
 TEST(SpoolCheck, DamagedJobsAreRefusedWithTheirReason)

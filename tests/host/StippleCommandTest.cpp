@@ -5,9 +5,14 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <ByteOrder.h>
+#include <DataIO.h>
 #include <Message.h>
 #include <Node.h>
+#include <Picture.h>
 #include <Rect.h>
+#include <SpoolFormat.h>
+#include <View.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +35,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/print/SmallPicture.h"
 
 extern char** environ;
 
@@ -408,6 +415,11 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
          {"print", "../desk", "picture.gif"},
          "a printer name cannot hold a '/'"},
         {"negative copies", {"print", "desk", "ramp.png", "--copies", "-1"}, "copies"},
+        {"no copies", {"print", "desk", "ramp.png", "--copies", "0"}, "range 1 to 9999"},
+        {"too many copies", {"print", "desk", "ramp.png", "-n", "10000"}, "range 1 to 9999"},
+        {"a spool file of no copies",
+         {"spool", "ramp.png", "-o", "none.spool", "--copies", "0"},
+         "range 1 to 9999"},
     };
     write_png(File("ramp.png"));
     for (const Case& c : cases) {
@@ -421,6 +433,98 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
     // No spool file is left behind in the printer's directory either.
     for (const auto& entry : fs::directory_iterator(PrinterPath("desk")))
         EXPECT_EQ(entry.path().filename().string().rfind("job-", 0), std::string::npos);
+}
+
+// A spool file of these pages, its settings holding "copies" unless it is absent.
+void write_spool(const fs::path& path, std::optional<int32> copies,
+                 const std::vector<const BPicture*>& pages)
+{
+    BMessage settings;
+    if (copies)
+        settings.AddInt32("copies", *copies);
+    BMallocIO io;
+    BSpoolWriter writer(&io);
+    ASSERT_EQ(writer.WriteHeader(settings), B_OK);
+    for (const BPicture* page : pages) {
+        ASSERT_EQ(writer.WritePictureCount(1), B_OK);
+        ASSERT_EQ(writer.WritePicture({BPoint(0, 0), BRect(0, 0, 100, 100)}, *page), B_OK);
+    }
+    ASSERT_EQ(writer.WritePageCount(int32(pages.size())), B_OK);
+    write_file(path, std::string(static_cast<const char*>(io.Buffer()), io.BufferLength()));
+}
+
+// The small picture with the code of its FillRect operation damaged by one bit, as read back:
+// the picture format lets a reader skip the operation, so it reads.
+std::unique_ptr<BPicture> picture_with_unknown_operation()
+{
+    BMallocIO io;
+    EXPECT_EQ(SmallPicture()->Flatten(&io), B_OK);
+    auto* bytes = static_cast<uint8*>(const_cast<void*>(io.Buffer()));
+    const uint32 kFillRect = 35;
+    for (size_t at = 12; at + 8 <= io.BufferLength(); at += 8 + load_le32(bytes + at + 4)) {
+        if (load_le32(bytes + at) == kFillRect)
+            bytes[at + 1] ^= 1;
+    }
+    io.Seek(0, SEEK_SET);
+    auto picture = std::make_unique<BPicture>();
+    EXPECT_EQ(picture->Unflatten(&io), B_OK);
+    EXPECT_TRUE(picture->HasUnknownOperations());
+    return picture;
+}
+
+// The host refuses a spool file whose job values the driver would act on blindly: copies
+// that would print until killed or print nothing, a job of no pages, a picture whose
+// drawing the driver would silently drop. Nothing reaches the printer.
+TEST_F(StippleCommandTest, SpoolFilesTheDriverWouldMisprintAreRefused)
+{
+    AddPrinter();
+    const auto sound = SmallPicture();
+    const auto damaged = picture_with_unknown_operation();
+    BPicture nesting;
+    BView recorder(BRect(0, 0, 10, 10), "", 0, 0);
+    recorder.BeginPicture(&nesting);
+    recorder.DrawPicture(damaged.get(), BPoint(2, 2));
+    recorder.EndPicture();
+
+    struct Case {
+        const char* name;
+        std::optional<int32> copies;
+        std::vector<const BPicture*> pages;
+        const char* message; // null: the job prints
+    };
+    const Case cases[] = {
+        {"copies absent", std::nullopt, {sound.get()}, nullptr},
+        {"two copies", 2, {sound.get(), sound.get()}, nullptr},
+        {"no copies", 0, {sound.get()}, "ask for 0 copies, and a job prints 1 to 9999"},
+        {"negative copies", -1, {sound.get()}, "ask for -1 copies"},
+        {"one byte of the copies flipped", 16711681, {sound.get()}, "ask for 16711681 copies"},
+        {"the largest int32 of copies", 0x7fffffff, {sound.get()}, "ask for 2147483647 copies"},
+        {"no pages", 1, {}, "nothing to print: the spool file holds no pages"},
+        {"an unknown operation code",
+         1,
+         {sound.get(), damaged.get()},
+         "page 2 holds a drawing operation of a code stipple does not know"},
+        {"an unknown operation in a nested picture",
+         1,
+         {&nesting, sound.get()},
+         "page 1 holds a drawing operation of a code stipple does not know"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_spool(File("job.spool"), c.copies, c.pages);
+        fs::remove(File("out.bj"));
+        Result result = Run({"print", "desk", "job.spool"});
+        if (c.message == nullptr) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_TRUE(fs::exists(File("out.bj")));
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("job.spool: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(count_lines(result.err), 1u) << result.err;
+        EXPECT_FALSE(fs::exists(File("out.bj")));
+    }
 }
 
 // A photo of more pixels than a picture may take is decoded at a half, a quarter or an
