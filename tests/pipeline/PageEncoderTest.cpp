@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "BJCInitialisation.h"
 #include "RecordingStream.h"
 #include "pipeline/BJCCommandWriter.h"
 #include "pipeline/CollectedStream.h"
@@ -13,11 +14,6 @@ namespace
 {
 
 using Bytes = RecordingStream::Bytes;
-
-const Bytes kInitialisation = {0x1B, 0x5B, 0x4B, 0x02, 0x00, 0x00, 0x0F, 0x1B, 0x28,
-                               0x61, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x6C, 0x01, 0x00,
-                               0x14, 0x1B, 0x28, 0x67, 0x03, 0x00, 0x75, 0x01, 0x72,
-                               0x1B, 0x28, 0x64, 0x02, 0x00, 0x01, 0x68};
 
 // A white page with bounds (0, 0, W, H).
 struct Page {
@@ -71,7 +67,7 @@ TEST(PageEncoder, FirstPageIsThe66Bytes)
 {
     Page page(10, 4);
     page.Black(0, 1).Black(1, 1).Black(8, 1);
-    const Bytes expected = Concat({kInitialisation,
+    const Bytes expected = Concat({kBJCInitialisation,
                                    kPageStart,
                                    Advance(1),
                                    {0x1B, 0x28, 0x41, 0x04, 0x00, 0x4B, 0x01, 0xC0, 0x80, 0x0D},
@@ -102,7 +98,7 @@ TEST(PageEncoder, PageFraming)
         {"rows H - 1 and H are not printed", Page(10, 4).Black(0, 3).Black(0, 4), 2,
          Concat({kPageStart, Advance(3), {0x0C}})},
         {"H of 1: no row", Page(10, 1).Black(0, 0), 2, Concat({kPageStart, {0x0C}})},
-        {"H of 0 on page 1", Page(0, 0), 1, Concat({kInitialisation, kPageStart, {0x0C}})},
+        {"H of 0 on page 1", Page(0, 0), 1, Concat({kBJCInitialisation, kPageStart, {0x0C}})},
         {"W of 1: blank rows", Page(1, 3).Black(0, 0), 2, Concat({kPageStart, Advance(2), {0x0C}})},
     };
     for (const Case& c : cases) {

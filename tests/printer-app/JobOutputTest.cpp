@@ -6,6 +6,7 @@
 #include <DataIO.h>
 
 #include "JobOutput.h"
+#include "tests/pipeline/BJCInitialisation.h"
 
 namespace
 {
@@ -13,10 +14,7 @@ namespace
 using Bytes = std::vector<unsigned char>;
 
 // The driver's page output for a white page bitmap of bounds (0, 0, 10, 4) with black at
-// columns 0, 1 and 8 of row 1: the printer's initialisation, then the page.
-const Bytes kInitialisation{0x1B, 0x5B, 0x4B, 0x02, 0x00, 0x00, 0x0F, 0x1B, 0x28, 0x61, 0x01, 0x00,
-                            0x01, 0x1B, 0x28, 0x6C, 0x01, 0x00, 0x14, 0x1B, 0x28, 0x67, 0x03, 0x00,
-                            0x75, 0x01, 0x72, 0x1B, 0x28, 0x64, 0x02, 0x00, 0x01, 0x68};
+// columns 0, 1 and 8 of row 1, after the printer's initialisation.
 const Bytes kDottedPage{0x1B, 0x28, 0x62, 0x01, 0x00, 0x01, 0x0D, 0x1B, 0x28, 0x65, 0x02,
                         0x00, 0x00, 0x01, 0x1B, 0x28, 0x41, 0x04, 0x00, 0x4B, 0x01, 0xC0,
                         0x80, 0x0D, 0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, 0x02, 0x0C};
@@ -84,14 +82,14 @@ Bytes PrintDottedThenWhite(int copies)
 
 TEST(JobOutputTest, SendsTheDriversBytesForThePageBitmap)
 {
-    EXPECT_EQ(PrintDottedThenWhite(1), Concat({&kInitialisation, &kDottedPage, &kWhitePage}));
+    EXPECT_EQ(PrintDottedThenWhite(1), Concat({&kBJCInitialisation, &kDottedPage, &kWhitePage}));
 }
 
 TEST(JobOutputTest, EveryCopyStartsWithTheInitialisation)
 {
     EXPECT_EQ(PrintDottedThenWhite(3),
-              Concat({&kInitialisation, &kDottedPage, &kWhitePage, &kInitialisation, &kDottedPage,
-                      &kWhitePage, &kInitialisation, &kDottedPage, &kWhitePage}));
+              Concat({&kBJCInitialisation, &kDottedPage, &kWhitePage, &kBJCInitialisation,
+                      &kDottedPage, &kWhitePage, &kBJCInitialisation, &kDottedPage, &kWhitePage}));
 }
 
 TEST(JobOutputTest, ACanceledJobSendsNoFurtherCopy)
@@ -101,7 +99,7 @@ TEST(JobOutputTest, ACanceledJobSendsNoFurtherCopy)
     Page dotted(true);
     ASSERT_EQ(output.SendPage(dotted.Pixels()), B_OK);
     EXPECT_EQ(output.Finish([] { return true; }), B_CANCELED);
-    EXPECT_EQ(Written(sink), Concat({&kInitialisation, &kDottedPage}));
+    EXPECT_EQ(Written(sink), Concat({&kBJCInitialisation, &kDottedPage}));
 }
 
 TEST(JobOutputTest, AFailedWriteSticks)
