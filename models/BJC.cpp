@@ -95,7 +95,7 @@ int BJC::CompressFrame(const unsigned char* src, int length, unsigned char* dst)
 
 int BJC::BuildScanLine(const unsigned char* row, int width, unsigned char* dst)
 {
-    ScanLinePacker packer(width);
+    ScanLinePacker packer(width, PixelLayout::kBGRX32);
     if (packer.InitCheck() != B_OK)
         return -1;
     return packer.BuildScanLine(row, dst);

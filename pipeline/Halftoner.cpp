@@ -83,30 +83,82 @@ struct DecisionTable {
 };
 constexpr DecisionTable kDecisions;
 
-inline __attribute__((always_inline)) bool IsGray(const unsigned char* pixels, int32 count)
-{
-    bool gray = true;
-    for (int32 i = 0; i < count; ++i)
-        gray &= (pixels[4 * i] == pixels[4 * i + 1]) & (pixels[4 * i + 1] == pixels[4 * i + 2]);
-    return gray;
-}
-
 // Black and white pixels with no error carried to them stay as they are and spread nothing
 // (black's error is 0, white's too small to leave a share), so runs of them need no work
 // beyond clearing the error they pass on below. Text pages are almost all such runs.
 static_assert(Gray(0, 0, 0) == 0);
 
-inline __attribute__((always_inline)) bool IsBilevel(const unsigned char* pixels, int32 count)
-{
-    uint32 mixed = 0;
-    for (int32 i = 0; i < count; ++i) {
-        uint32 pixel;
-        std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
-        // 1 for black, 0 for white, above 1 for any other colour.
-        mixed |= uint32(((pixel + 1) & kColourBytes) > 1);
+// The pixels of the 32-bit layout: their gray levels, black-and-white runs, and a pixel set
+// black or white with its fourth byte kept.
+struct BGRX32Pixels {
+    static constexpr int32 kBytes = 4;
+
+    static inline __attribute__((always_inline)) bool IsGray(const unsigned char* pixels,
+                                                             int32 count)
+    {
+        bool gray = true;
+        for (int32 i = 0; i < count; ++i)
+            gray &= (pixels[4 * i] == pixels[4 * i + 1]) & (pixels[4 * i + 1] == pixels[4 * i + 2]);
+        return gray;
     }
-    return mixed == 0;
-}
+
+    static inline __attribute__((always_inline)) bool IsBilevel(const unsigned char* pixels,
+                                                                int32 count)
+    {
+        uint32 mixed = 0;
+        for (int32 i = 0; i < count; ++i) {
+            uint32 pixel;
+            std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
+            // 1 for black, 0 for white, above 1 for any other colour.
+            mixed |= uint32(((pixel + 1) & kColourBytes) > 1);
+        }
+        return mixed == 0;
+    }
+
+    static inline __attribute__((always_inline)) void
+    Levels(const unsigned char* pixels, const int8* carried, int32* level, int32 count)
+    {
+        if (IsGray(pixels, count)) {
+            for (int32 i = 0; i < count; ++i)
+                level[i] = kGrayLevels.level[pixels[4 * i]] + carried[i];
+        } else {
+            for (int32 i = 0; i < count; ++i)
+                level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + carried[i];
+        }
+    }
+
+    // white is all ones for white, 0 for black.
+    static inline void Set(unsigned char* pixel, uint32 white)
+    {
+        uint32 value;
+        std::memcpy(&value, pixel, sizeof(value));
+        value = (value & ~kColourBytes) | (white & kColourBytes);
+        std::memcpy(pixel, &value, sizeof(value));
+    }
+};
+
+// The pixels of the gray layout: each byte is its own level, white FF and black 00.
+struct Gray8Pixels {
+    static constexpr int32 kBytes = 1;
+
+    static inline __attribute__((always_inline)) bool IsBilevel(const unsigned char* pixels,
+                                                                int32 count)
+    {
+        uint32 mixed = 0;
+        for (int32 i = 0; i < count; ++i)
+            mixed |= uint32(uint8(pixels[i] + 1) > 1);
+        return mixed == 0;
+    }
+
+    static inline __attribute__((always_inline)) void
+    Levels(const unsigned char* pixels, const int8* carried, int32* level, int32 count)
+    {
+        for (int32 i = 0; i < count; ++i)
+            level[i] = kGrayLevels.level[pixels[i]] + carried[i];
+    }
+
+    static inline void Set(unsigned char* pixel, uint32 white) { *pixel = uint8(white); }
+};
 
 inline __attribute__((always_inline)) bool IsClear(const int8* errors, int32 count)
 {
@@ -116,10 +168,11 @@ inline __attribute__((always_inline)) bool IsClear(const int8* errors, int32 cou
     return carried == 0;
 }
 
+template <typename Pixels>
 inline __attribute__((always_inline)) bool IsBilevelAndClear(const unsigned char* pixels,
                                                              const int8* errors, int32 count)
 {
-    return IsClear(errors, count) && IsBilevel(pixels, count);
+    return IsClear(errors, count) && Pixels::IsBilevel(pixels, count);
 }
 
 } // namespace
@@ -140,7 +193,7 @@ struct Halftoner::RowState {
 // One row's block in a step of a band's sweep: its pixels, the errors carried into them
 // from the row above, the error row below it, and the error it carries along the row, kept
 // in locals while the block is worked on.
-struct Halftoner::Lane {
+template <typename Pixels> struct Halftoner::Lane {
     unsigned char* pixels;
     const int8* current;
     int8* next;
@@ -180,23 +233,13 @@ struct Halftoner::Lane {
 
     inline __attribute__((always_inline)) void ComputeLevels(int32 n)
     {
-        if (IsGray(pixels, n)) {
-            for (int32 i = 0; i < n; ++i)
-                level[i] = kGrayLevels.level[pixels[4 * i]] + current[i];
-        } else {
-            for (int32 i = 0; i < n; ++i)
-                level[i] = Gray(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]) + current[i];
-        }
+        Pixels::Levels(pixels, current, level, n);
     }
 
     inline void Step(int32 i)
     {
         const Decision& decision = kDecisions.entry[level[i] + right1 - kLowestT];
-        const uint32 white = uint32(int32(decision.white));
-        uint32 pixel;
-        std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
-        pixel = (pixel & ~kColourBytes) | (white & kColourBytes);
-        std::memcpy(pixels + 4 * i, &pixel, sizeof(pixel));
+        Pixels::Set(pixels + Pixels::kBytes * i, uint32(int32(decision.white)));
 
         const int32 quarter = decision.quarter;
         const int32 eighth = decision.eighth;
@@ -260,17 +303,18 @@ int8* Halftoner::ErrorRow(int32 y) const
 // Sets up row y's block, or skips it at once when it is black and white with no error
 // carried into it: then it stays as it is, spreads nothing, and passes no error below. Returns
 // false for a block that is done.
-bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& lane) const
+template <typename Pixels>
+bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane<Pixels>& lane) const
 {
     const int32 from = block * kBlock;
-    lane.pixels = fPage.Row(y) + 4 * size_t(from);
+    lane.pixels = fPage.Row(y) + Pixels::kBytes * size_t(from);
     lane.current = ErrorRow(y) + from;
     lane.next = ErrorRow(y + 1) + from;
     lane.count = std::min(kBlock, fColumns - from);
     const bool skipped =
         state.IsClear() &&
-        (lane.count == kBlock ? IsBilevelAndClear(lane.pixels, lane.current, kBlock)
-                              : IsBilevelAndClear(lane.pixels, lane.current, lane.count));
+        (lane.count == kBlock ? IsBilevelAndClear<Pixels>(lane.pixels, lane.current, kBlock)
+                              : IsBilevelAndClear<Pixels>(lane.pixels, lane.current, lane.count));
     if (skipped) {
         std::fill_n(lane.next - 2, lane.count, int8(0));
         return false;
@@ -280,16 +324,16 @@ bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane& l
     return true;
 }
 
-bool Halftoner::IsBilevelBand(int32 band) const
+template <typename Pixels> bool Halftoner::IsBilevelBand(int32 band) const
 {
     const int32 end = std::min(fRows, (band + 1) * kBandRows);
     for (int32 y = band * kBandRows; y < end; ++y) {
         const unsigned char* const row = fPage.Row(y);
         int32 x = 0;
         for (; x + kBlock <= fColumns; x += kBlock)
-            if (!IsBilevel(row + 4 * size_t(x), kBlock))
+            if (!Pixels::IsBilevel(row + Pixels::kBytes * size_t(x), kBlock))
                 return false;
-        if (!IsBilevel(row + 4 * size_t(x), fColumns - x))
+        if (!Pixels::IsBilevel(row + Pixels::kBytes * size_t(x), fColumns - x))
             return false;
     }
     return true;
@@ -323,14 +367,14 @@ void Halftoner::FinishRow(int32 y, const RowState& state) const
 // past column (j + 1) * kBlock + 1, which that row's block j + 1, done a step earlier,
 // covers; so the blocks of a step are independent, and two of them run in lockstep, their
 // error chains overlapping in the processor.
-template <typename Wait, typename Report>
+template <typename Pixels, typename Wait, typename Report>
 void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const
 {
     const int32 first = band * kBandRows;
     const int32 rows = std::min(kBandRows, fRows - first);
     const int32 blocks = BlockCount();
     RowState states[kBandRows];
-    Lane lanes[2];
+    Lane<Pixels> lanes[2];
     const int32 steps = blocks + kRowSkew * (rows - 1);
     for (int32 step = 0; step < steps; ++step) {
         int pending = 0;
@@ -376,13 +420,13 @@ void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress
     }
 }
 
-void Halftoner::RunSerial(RowListener* listener)
+template <typename Pixels> void Halftoner::RunSerial(RowListener* listener)
 {
     for (int32 band = 0; band < BandCount(); ++band) {
-        if (IsBilevelBand(band) && CarriesNoError(band * kBandRows))
+        if (IsBilevelBand<Pixels>(band) && CarriesNoError(band * kBandRows))
             PassFreeBand(band);
         else
-            HalftoneBand(
+            HalftoneBand<Pixels>(
                 band, [](int32) {}, [](int32) {});
         if (listener == nullptr)
             continue;
@@ -394,7 +438,7 @@ void Halftoner::RunSerial(RowListener* listener)
 // Threads take bands in order. A band reports how far its last row got in a ring of
 // slots, one per band in flight: bands finish in order, so a slot is taken over only once
 // nobody waits on the band that used it before.
-class Halftoner::Wavefront
+template <typename Pixels> class Halftoner::Wavefront
 {
 public:
     Wavefront(const Halftoner& halftoner, RowListener* listener, int threadCount)
@@ -446,7 +490,7 @@ private:
         // A black and white band, the most of a page of text, checks once the band above
         // is done whether there is anything to do at all. A free band above carries no
         // error, so a run of them passes without reading error rows.
-        if (fHalftoner.IsBilevelBand(band)) {
+        if (fHalftoner.IsBilevelBand<Pixels>(band)) {
             if (open == 0)
                 open = WaitUntilDone(band - 1, columns + 1);
             if (open == Free(columns) || fHalftoner.CarriesNoError(band * kBandRows)) {
@@ -467,7 +511,7 @@ private:
                 __builtin_prefetch(above + ahead);
         };
         auto report = [&](int32 done) { Publish(mine, Progress(band, done)); };
-        fHalftoner.HalftoneBand(band, waitForAbove, report);
+        fHalftoner.HalftoneBand<Pixels>(band, waitForAbove, report);
     }
 
     // What a free band reports and WaitUntilDone tells of it: past its last column and the
@@ -522,12 +566,19 @@ status_t Halftoner::Run(int threadCount, RowListener* listener)
     const int threads = std::clamp(threadCount, 1, int(std::min<int32>(BandCount(), kMaxThreads)));
     if (AllocateErrorRows(threads) != B_OK)
         return B_NO_MEMORY;
+    if (fPage.layout == PixelLayout::kGray8)
+        return RunOn<Gray8Pixels>(threads, listener);
+    return RunOn<BGRX32Pixels>(threads, listener);
+}
+
+template <typename Pixels> status_t Halftoner::RunOn(int threads, RowListener* listener)
+{
     if (threads == 1) {
-        RunSerial(listener);
+        RunSerial<Pixels>(listener);
         return B_OK;
     }
 
-    Wavefront wavefront(*this, listener, threads);
+    Wavefront<Pixels> wavefront(*this, listener, threads);
     std::unique_ptr<std::thread[]> helpers(new (std::nothrow) std::thread[size_t(threads - 1)]);
     if (!wavefront.IsReady() || !helpers)
         return B_NO_MEMORY;
@@ -535,7 +586,8 @@ status_t Halftoner::Run(int threadCount, RowListener* listener)
     int started = 0;
     for (; started < threads - 1; ++started) {
         try {
-            helpers[size_t(started)] = std::thread(&Wavefront::Work, &wavefront, started + 1);
+            helpers[size_t(started)] =
+                std::thread(&Wavefront<Pixels>::Work, &wavefront, started + 1);
         } catch (const std::exception&) {
             break;
         }

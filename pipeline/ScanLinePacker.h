@@ -4,13 +4,16 @@
 
 #include <SupportDefs.h>
 
-// Turns rows of a halftoned 32-bit page into compressed raster lines. A pixel whose first
-// byte (blue) is 00 is a black dot, a 1 bit; the leftmost pixel of a byte is its high bit.
-// Of a row of width W only the first W - 1 pixels are read; the line is ceil(W / 8) bytes.
+#include "PixelBuffer.h"
+
+// Turns rows of a halftoned page into compressed raster lines. A pixel whose first byte (blue
+// on a 32-bit page, the gray byte on a gray one) is 00 is a black dot, a 1 bit; the leftmost
+// pixel of a byte is its high bit. Of a row of width W only the first W - 1 pixels are read;
+// the line is ceil(W / 8) bytes.
 class ScanLinePacker
 {
 public:
-    explicit ScanLinePacker(int width);
+    ScanLinePacker(int width, PixelLayout layout);
 
     // B_NO_MEMORY when the scratch line could not be had.
     status_t InitCheck() const { return fScratch ? B_OK : B_NO_MEMORY; }
@@ -25,7 +28,10 @@ public:
     int BuildScanLine(const unsigned char* row, unsigned char* dst);
 
 private:
+    template <typename Dots> bool PackWith(const unsigned char* row, unsigned char* packed) const;
+
     int fWidth;
     int fPackedLength;
+    PixelLayout fLayout;
     std::unique_ptr<unsigned char[]> fScratch;
 };

@@ -7,7 +7,8 @@
 #include "pipeline/PixelBuffer.h"
 
 // A letter page at 360 dpi as the rasterizer leaves it: bounds (0, 0, 3060, 3960), so
-// 3061 by 3961 pixels of four bytes.
+// 3061 by 3961 pixels of four bytes, or of one gray byte as the CUPS filter has it (noise is
+// then gray noise).
 class LetterPage
 {
 public:
@@ -16,25 +17,27 @@ public:
     static constexpr int32 kWidth = 3060;
     static constexpr int32 kHeight = 3960;
 
-    explicit LetterPage(Kind kind) : fPristine(Size()), fBytes(Size())
+    explicit LetterPage(Kind kind, PixelLayout layout = PixelLayout::kBGRX32)
+        : fLayout(layout), fBytesPerRow(bytes_per_pixel(layout) * (kWidth + 1)),
+          fPristine(size_t(fBytesPerRow) * (kHeight + 1)), fBytes(fPristine.size())
     {
         std::mt19937 random(1);
+        const size_t pixelBytes = size_t(bytes_per_pixel(layout));
+        unsigned char pixel[4];
         for (int32 y = 0; y <= kHeight; ++y)
-            for (int32 x = 0; x <= kWidth; ++x)
-                Paint(kind, x, y, random, &fPristine[Offset(x, y)]);
+            for (int32 x = 0; x <= kWidth; ++x) {
+                Paint(kind, x, y, random, pixel);
+                std::memcpy(&fPristine[size_t(y) * size_t(fBytesPerRow) + pixelBytes * size_t(x)],
+                            pixel, pixelBytes);
+            }
         Restore();
     }
 
     void Restore() { std::memcpy(fBytes.data(), fPristine.data(), fBytes.size()); }
-    PixelBuffer Pixels() { return {fBytes.data(), kBytesPerRow, kWidth, kHeight}; }
+    PixelBuffer Pixels() { return {fBytes.data(), fBytesPerRow, kWidth, kHeight, fLayout}; }
     size_t Bytes() const { return fBytes.size(); }
 
 private:
-    static constexpr int32 kBytesPerRow = 4 * (kWidth + 1);
-
-    static size_t Size() { return size_t(kBytesPerRow) * (kHeight + 1); }
-    static size_t Offset(int32 x, int32 y) { return size_t(y) * kBytesPerRow + 4 * size_t(x); }
-
     // Text: lines of 10 point glyph-like marks in 1-inch margins, black on white.
     static bool IsInk(int32 x, int32 y)
     {
@@ -86,6 +89,8 @@ private:
         p[3] = 0xFF;
     }
 
+    PixelLayout fLayout;
+    int32 fBytesPerRow;
     std::vector<unsigned char> fPristine;
     std::vector<unsigned char> fBytes;
 };

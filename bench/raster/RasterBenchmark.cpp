@@ -1,11 +1,13 @@
 // The raster stages of one letter page at 360 dpi: halftoning, packing and compressing
 // every row, writing the page to a transport that drops it, and all of them together.
-// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient, 4 a picture above text)
-// and the thread count.
+// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient, 4 a picture above text),
+// the thread count, and the layout (0 the 32-bit page bitmap, 1 the CUPS filter's gray page).
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <DataIO.h>
 #include <OS.h>
@@ -33,23 +35,26 @@ public:
 
 constexpr int kKinds = 5;
 
-LetterPage& Page(int kind)
-{
-    static std::unique_ptr<LetterPage> pages[kKinds];
-    if (!pages[kind])
-        pages[kind] = std::make_unique<LetterPage>(LetterPage::Kind(kind));
-    return *pages[kind];
-}
+constexpr PixelLayout kLayouts[] = {PixelLayout::kBGRX32, PixelLayout::kGray8};
 
-const char* KindName(int kind)
+// The page a benchmark's arguments name, with its label: the kind first, the layout at
+// argument layoutArgument.
+LetterPage& Page(benchmark::State& state, int layoutArgument)
 {
+    static std::unique_ptr<LetterPage> pages[std::size(kLayouts)][kKinds];
     static const char* names[kKinds] = {"white", "text", "noise", "gradient", "photo_text"};
-    return names[kind];
+    const auto kind = size_t(state.range(0));
+    const auto layout = size_t(state.range(size_t(layoutArgument)));
+    state.SetLabel(std::string(names[kind]) + (layout != 0 ? " gray" : ""));
+    if (!pages[layout][kind])
+        pages[layout][kind] =
+            std::make_unique<LetterPage>(LetterPage::Kind(kind), kLayouts[layout]);
+    return *pages[layout][kind];
 }
 
 void Halftone(benchmark::State& state)
 {
-    LetterPage& page = Page(int(state.range(0)));
+    LetterPage& page = Page(state, 2);
     const int threads = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
@@ -58,18 +63,17 @@ void Halftone(benchmark::State& state)
         Halftoner halftoner(page.Pixels());
         halftoner.Run(threads);
     }
-    state.SetLabel(KindName(int(state.range(0))));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.Bytes()));
 }
 
 // Packing and compressing every row of a halftoned page on one thread.
 void PackAndCompress(benchmark::State& state)
 {
-    LetterPage& page = Page(int(state.range(0)));
+    LetterPage& page = Page(state, 1);
     page.Restore();
     const PixelBuffer pixels = page.Pixels();
     Halftoner(pixels).Run(count_available_cores());
-    ScanLinePacker packer(pixels.width);
+    ScanLinePacker packer(pixels.width, pixels.layout);
     std::unique_ptr<unsigned char[]> line(new unsigned char[size_t(packer.MaxLineSize())]);
     for (auto _ : state) {
         int total = 0;
@@ -77,12 +81,11 @@ void PackAndCompress(benchmark::State& state)
             total += packer.BuildScanLine(pixels.Row(y), line.get());
         benchmark::DoNotOptimize(total);
     }
-    state.SetLabel(KindName(int(state.range(0))));
 }
 
 void WriteToNullTransport(benchmark::State& state)
 {
-    LetterPage& page = Page(int(state.range(0)));
+    LetterPage& page = Page(state, 1);
     page.Restore();
     PageEncoder encoder(page.Pixels());
     encoder.Encode(count_available_cores());
@@ -92,14 +95,13 @@ void WriteToNullTransport(benchmark::State& state)
         writer.InitPrinter(360, 360);
         encoder.WritePage(writer);
     }
-    state.SetLabel(KindName(int(state.range(0))));
     state.counters["page_bytes"] = double(transport.bytes) / double(state.iterations());
 }
 
 // Halftoning, packing and compressing as the printer does it, then the writes.
 void EncodeAndWrite(benchmark::State& state)
 {
-    LetterPage& page = Page(int(state.range(0)));
+    LetterPage& page = Page(state, 2);
     const int threads = int(state.range(1));
     NullTransport transport;
     for (auto _ : state) {
@@ -112,27 +114,28 @@ void EncodeAndWrite(benchmark::State& state)
         writer.InitPrinter(360, 360);
         encoder.WritePage(writer);
     }
-    state.SetLabel(KindName(int(state.range(0))));
 }
 
 void KindsAndThreads(benchmark::internal::Benchmark* benchmark)
 {
     const int cores = count_available_cores();
-    for (int kind = 0; kind < kKinds; ++kind) {
-        benchmark->Args({kind, 1});
-        if (cores >= 2)
-            benchmark->Args({kind, 2});
-        if (cores > 2)
-            benchmark->Args({kind, cores});
-    }
-    benchmark->ArgNames({"page", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int layout = 0; layout < int(std::size(kLayouts)); ++layout)
+        for (int kind = 0; kind < kKinds; ++kind) {
+            benchmark->Args({kind, 1, layout});
+            if (cores >= 2)
+                benchmark->Args({kind, 2, layout});
+            if (cores > 2)
+                benchmark->Args({kind, cores, layout});
+        }
+    benchmark->ArgNames({"page", "threads", "gray"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void Kinds(benchmark::internal::Benchmark* benchmark)
 {
-    for (int kind = 0; kind < kKinds; ++kind)
-        benchmark->Args({kind});
-    benchmark->ArgNames({"page"})->Unit(benchmark::kMillisecond);
+    for (int layout = 0; layout < int(std::size(kLayouts)); ++layout)
+        for (int kind = 0; kind < kKinds; ++kind)
+            benchmark->Args({kind, layout});
+    benchmark->ArgNames({"page", "gray"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(Halftone)->Apply(KindsAndThreads);

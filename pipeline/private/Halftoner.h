@@ -8,8 +8,10 @@
 
 // Burkes error diffusion, in place: every processed pixel becomes black (00 00 00) or white
 // (FF FF FF) by its gray level 0.3 red + 0.59 green + 0.11 blue plus the error carried to
-// it; the fourth byte is never written. Errors go 8/32 and 4/32 to the two pixels on the
-// right and 2, 4, 8, 4, 2 thirty-seconds to the five below, each share truncated on its own.
+// it; the fourth byte is never written. On a gray page a byte v has the level of (v, v, v)
+// and becomes 00 or FF, so that a gray page and its 32-bit form get the same dots. Errors
+// go 8/32 and 4/32 to the two pixels on the right and 2, 4, 8, 4, 2 thirty-seconds to the
+// five below, each share truncated on its own.
 //
 // Rows run as a wavefront: row y may work on column x once row y - 1 is past column x + 2.
 // A thread takes a band of rows and sweeps them together, each row two blocks behind the
@@ -39,8 +41,10 @@ public:
 
 private:
     struct RowState;
-    struct Lane;
-    class Wavefront;
+    // Pixels is how the page's layout reads and writes pixels; the page is halftoned with
+    // one of them, chosen once.
+    template <typename Pixels> struct Lane;
+    template <typename Pixels> class Wavefront;
     struct AlignedDelete {
         void operator()(int8* cells) const;
     };
@@ -51,14 +55,16 @@ private:
     int32 BlockCount() const;
     // Sweeps the rows of band b. Before it works on block j of the band's first row it
     // asks waitForAbove(j); afterProgress(columns) tells how far its last row got.
-    template <typename Wait, typename Report>
+    template <typename Pixels, typename Wait, typename Report>
     void HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const;
-    bool PrepareLane(int32 y, int32 block, const RowState& state, Lane& lane) const;
-    bool IsBilevelBand(int32 band) const;
+    template <typename Pixels>
+    bool PrepareLane(int32 y, int32 block, const RowState& state, Lane<Pixels>& lane) const;
+    template <typename Pixels> bool IsBilevelBand(int32 band) const;
     bool CarriesNoError(int32 y) const;
     void PassFreeBand(int32 band) const;
     void FinishRow(int32 y, const RowState& state) const;
-    void RunSerial(RowListener* listener);
+    template <typename Pixels> status_t RunOn(int threads, RowListener* listener);
+    template <typename Pixels> void RunSerial(RowListener* listener);
 
     PixelBuffer fPage;
     int32 fColumns;

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "GrayPages.h"
 #include "pipeline/private/Halftoner.h"
 
 namespace
@@ -167,6 +168,26 @@ TEST(Halftoner, SerialAndWavefrontMatchThePlainPassOnRandomPages)
             Halftone(actual, threads);
             ASSERT_EQ(actual.bytes, expected.bytes)
                 << "page " << i << " (" << w << "x" << h << ") on " << threads << " threads";
+        }
+    }
+}
+
+// A gray byte v halftones as the pixel (v, v, v) does: the gray page's dots are the 32-bit
+// page's, on any number of threads, and nothing outside the processed pixels is written.
+TEST(Halftoner, GrayPagesGetTheDotsOfTheir32BitForm)
+{
+    for (GrayPageCase& c : gray_page_cases()) {
+        Page expected(c.page.width, c.page.height);
+        expected.bytes = c.page.Expanded(0x5A);
+        ReferenceHalftone(expected);
+        for (int threads : {1, 2, 3, 8, 64}) {
+            GrayPage actual = c.page;
+            Halftoner halftoner(actual.Pixels());
+            ASSERT_EQ(halftoner.Run(threads), B_OK);
+            ASSERT_EQ(actual.Expanded(0x5A), expected.bytes) << c.name << " on " << threads;
+            for (int32 y = 0; y <= actual.height; ++y)
+                for (int32 x = actual.width + 1; x < actual.bytesPerRow; ++x)
+                    ASSERT_EQ(actual.At(x, y), 0x77) << c.name << ": padding " << x << "," << y;
         }
     }
 }

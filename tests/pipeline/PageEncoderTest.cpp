@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BJCInitialisation.h"
+#include "GrayPages.h"
 #include "RecordingStream.h"
 #include "pipeline/BJCCommandWriter.h"
 #include "pipeline/CollectedStream.h"
@@ -29,11 +30,12 @@ struct Page {
     std::vector<unsigned char> bytes;
 };
 
-Bytes Print(Page& page, int32 pageNumber, int threads = 1, RecordingStream* stream = nullptr)
+Bytes Print(const PixelBuffer& page, int32 pageNumber, int threads = 1,
+            RecordingStream* stream = nullptr)
 {
     RecordingStream own;
     RecordingStream& sink = stream != nullptr ? *stream : own;
-    PageEncoder encoder(page.Pixels());
+    PageEncoder encoder(page);
     EXPECT_EQ(encoder.Encode(threads), B_OK);
     BJCCommandWriter writer(&sink);
     if (pageNumber == 1)
@@ -74,7 +76,7 @@ TEST(PageEncoder, FirstPageIsThe66Bytes)
                                    Advance(2),
                                    {0x0C}});
     ASSERT_EQ(expected.size(), 66u);
-    EXPECT_EQ(Print(page, 1), expected);
+    EXPECT_EQ(Print(page.Pixels(), 1), expected);
 }
 
 TEST(PageEncoder, PageFraming)
@@ -103,7 +105,7 @@ TEST(PageEncoder, PageFraming)
     };
     for (const Case& c : cases) {
         Page page = c.page;
-        EXPECT_EQ(Print(page, c.number), c.expected) << c.name;
+        EXPECT_EQ(Print(page.Pixels(), c.number), c.expected) << c.name;
     }
 }
 
@@ -139,8 +141,8 @@ TEST(PageEncoder, RandomPagesAdvanceHMinusOneRowsAndMatchAcrossThreads)
             page.bytes[(size_t(y) * 301 + size_t(x)) * 4 + 1] = 0xFF;
 
     Page copy = page;
-    const Bytes serial = Print(page, 2, 1);
-    const Bytes parallel = Print(copy, 2, 8);
+    const Bytes serial = Print(page.Pixels(), 2, 1);
+    const Bytes parallel = Print(copy.Pixels(), 2, 8);
     EXPECT_EQ(parallel, serial);
     int lines = 0;
     EXPECT_EQ(AdvancedRows(serial, &lines), 399);
@@ -182,6 +184,37 @@ TEST(PageEncoder, PackedRowsAreTheDotsOfTheStream)
     EXPECT_EQ(rows, 29);
     EXPECT_EQ(encoder.ForEachPackedRow([](int32, const unsigned char*) { return B_CANCELED; }),
               B_CANCELED);
+}
+
+std::vector<Bytes> PackedRows(const PixelBuffer& page, int threads)
+{
+    PageEncoder encoder(page);
+    EXPECT_EQ(encoder.Encode(threads), B_OK);
+    std::vector<Bytes> rows;
+    const size_t length = (size_t(page.width) + 7) / 8;
+    encoder.ForEachPackedRow([&](int32, const unsigned char* packed) {
+        rows.emplace_back(packed, packed + length);
+        return B_OK;
+    });
+    return rows;
+}
+
+// A gray page prints the bytes its 32-bit form prints, and shows the same dots.
+TEST(PageEncoder, GrayPagesPrintAsTheir32BitForm)
+{
+    for (GrayPageCase& c : gray_page_cases()) {
+        Page wide(c.page.width, c.page.height);
+        wide.bytes = c.page.Expanded(0xFF);
+        Page wideAgain = wide;
+        const Bytes expected = Print(wide.Pixels(), 1);
+        const std::vector<Bytes> expectedRows = PackedRows(wideAgain.Pixels(), 1);
+        for (int threads : {1, 3, 64}) {
+            GrayPage gray = c.page;
+            EXPECT_EQ(Print(gray.Pixels(), 1, threads), expected) << c.name << " on " << threads;
+            gray = c.page;
+            EXPECT_EQ(PackedRows(gray.Pixels(), threads), expectedRows) << c.name;
+        }
+    }
 }
 
 TEST(PageEncoder, WriteThatFailsEndsThePageWithAnError)

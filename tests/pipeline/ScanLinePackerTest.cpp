@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "pipeline/PackBits.h"
@@ -37,7 +38,7 @@ struct Packed {
 
 Packed Build(int width, const Row& row)
 {
-    ScanLinePacker packer(width);
+    ScanLinePacker packer(width, PixelLayout::kBGRX32);
     EXPECT_EQ(packer.InitCheck(), B_OK);
     Packed out;
     out.line.resize(size_t(packer.PackedLength()));
@@ -103,6 +104,34 @@ TEST(ScanLinePacker, EveryBitLandsInPlace)
             ASSERT_GT(packed.result, 0);
         }
     }
+}
+
+// On a gray row only a 00 byte is a dot: every other level, 01 and 80 included, is white,
+// whatever its neighbours, and every dot lands where it does on a 32-bit row.
+TEST(ScanLinePacker, GrayRowsDotOnlyTheZeroBytes)
+{
+    std::mt19937 random(3);
+    for (int width = 2; width <= 40; ++width) {
+        for (int x = 0; x < width - 1; ++x) {
+            // Exactly width bytes, so that a read past the row shows under AddressSanitizer.
+            Bytes row(static_cast<size_t>(width));
+            for (unsigned char& byte : row)
+                byte = static_cast<unsigned char>(1 + random() % 255);
+            row[size_t(x)] = 0x00;
+            ScanLinePacker packer(width, PixelLayout::kGray8);
+            Bytes line(size_t(packer.PackedLength()));
+            ASSERT_TRUE(packer.Pack(row.data(), line.data()));
+            EXPECT_EQ(line, Build(width, Row(width).Black({x})).line)
+                << "width " << width << " pixel " << x;
+        }
+    }
+    Bytes levels(256);
+    for (int v = 1; v < 256; ++v)
+        levels[size_t(v - 1)] = static_cast<unsigned char>(v);
+    ScanLinePacker packer(256, PixelLayout::kGray8);
+    Bytes line(size_t(packer.PackedLength()));
+    EXPECT_FALSE(packer.Pack(levels.data(), line.data()));
+    EXPECT_EQ(line, Bytes(32, 0));
 }
 
 } // namespace
