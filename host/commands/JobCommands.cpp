@@ -65,7 +65,12 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
         job.name = file.DisplayName();
         std::string reason;
         if (sniff_document_type(file.Bytes()) == DocumentType::Spool) {
-            if (check_spool_file(file.Bytes(), &job.pageStarts, &reason) != B_OK) {
+            BFile spool(file.DescriptorPath().c_str(), B_READ_ONLY);
+            if (spool.InitCheck() != B_OK) {
+                report_error("%s: %s", job.name.c_str(), strstatus(spool.InitCheck()));
+                return spool.InitCheck();
+            }
+            if (check_spool_file(&spool, &job.pageStarts, &reason) != B_OK) {
                 report_error("%s: %s", job.name.c_str(), reason.c_str());
                 return B_BAD_DATA;
             }
@@ -91,14 +96,6 @@ status_t read_inputs(const std::vector<std::string>& paths, std::vector<InputFil
         files->push_back(std::move(file));
     }
     return B_OK;
-}
-
-status_t write_spool_bytes(const InputFile& file, const std::string& path)
-{
-    BFile spool(path.c_str(), B_WRITE_ONLY | B_ERASE_FILE);
-    if (spool.InitCheck() != B_OK)
-        return spool.InitCheck();
-    return spool.WriteExactly(file.Bytes().data(), file.Bytes().size());
 }
 
 // Hands the spool file to the driver; true when the job succeeded.
@@ -133,17 +130,19 @@ int lock_printer(PrinterDirectory& printer, PrinterLock* lock)
     return 0;
 }
 
-int print_spool_file(const DriverAddOn& driver, PrinterDirectory& printer, const Job& job,
-                     const std::string& path)
+// The driver reads the spool file from where it lies, as it prints: it is held in memory
+// no more than a page at a time. Should the file change after its check, the driver's own
+// checks still fail a damaged page before it is sent.
+int print_spool_file(const DriverAddOn& driver, PrinterDirectory& printer, const Job& job)
 {
-    if (status_t status = write_spool_bytes(*job.spool, path); status != B_OK) {
-        report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(status));
-        return 1;
-    }
     PrinterLock lock;
     if (int result = lock_printer(printer, &lock); result != 0)
         return result;
-    ProgressSpoolFile spool(path.c_str(), job.name, job.pageStarts);
+    ProgressSpoolFile spool(job.spool->DescriptorPath().c_str(), job.name, job.pageStarts);
+    if (spool.InitCheck() != B_OK) {
+        report_error("%s: %s", job.name.c_str(), strstatus(spool.InitCheck()));
+        return 1;
+    }
     StandardErrorRedirect capture;
     const bool printed = take_job(driver, printer, &spool);
     return report_job(printed, printer, job.name, capture.Release());
@@ -187,16 +186,16 @@ int print_document(const DriverAddOn& driver, PrinterDirectory& printer, Job& jo
 int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,
               const BMessage& settings, const std::string& title)
 {
-    // A spool file of its own, removed when the job is done or interrupted.
     printer.RemoveAbandonedJobs();
+    if (job.spool != nullptr)
+        return print_spool_file(driver, printer, job);
+    // A spool file of its own, removed when the job is done or interrupted.
     TemporaryFile temporary(printer.JobFilePrefix());
     if (temporary.InitCheck() != B_OK) {
         report_error("cannot make a spool file in %s: %s", printer.Path().c_str(),
                      strstatus(temporary.InitCheck()));
         return 1;
     }
-    if (job.spool != nullptr)
-        return print_spool_file(driver, printer, job, temporary.Path());
     return print_document(driver, printer, job, settings, title, temporary.Path());
 }
 

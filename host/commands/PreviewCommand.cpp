@@ -7,6 +7,7 @@
 
 #include <Bitmap.h>
 #include <DataIO.h>
+#include <File.h>
 #include <OS.h>
 
 #include "host/addon/WindowAnswerer.h"
@@ -69,13 +70,19 @@ status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const std
     return writer.Finish();
 }
 
-// Where the pages come from: a spool file given as input, or one in memory that the
-// documents are spooled into first, so that the preview reads exactly what the driver would.
-status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BMallocIO>* memory,
-                    std::span<const uint8>* bytes, std::string* error)
+// Where the pages come from: a spool file given as input, read from its file, or one in
+// memory that the documents are spooled into first, so that the preview reads exactly what
+// the driver would.
+status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositionIO>* spool,
+                    std::string* error)
 {
     if (files.size() == 1 && sniff_document_type(files[0].Bytes()) == DocumentType::Spool) {
-        *bytes = files[0].Bytes();
+        auto file = std::make_unique<BFile>(files[0].DescriptorPath().c_str(), B_READ_ONLY);
+        if (file->InitCheck() != B_OK) {
+            *error = files[0].DisplayName() + ": " + strstatus(file->InitCheck());
+            return file->InitCheck();
+        }
+        *spool = std::move(file);
         return B_OK;
     }
     BMessage settings = JobSettings::Defaults();
@@ -83,8 +90,8 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BMalloc
     std::vector<std::unique_ptr<Document>> documents;
     if (Document::OpenAll(files, geometry, &documents, error) != B_OK)
         return B_BAD_DATA;
-    *memory = std::make_unique<BMallocIO>();
-    JobSpooler spooler(memory->get(), "preview", settings);
+    auto memory = std::make_unique<BMallocIO>();
+    JobSpooler spooler(memory.get(), "preview", settings);
     status_t status = spooler.InitCheck();
     for (size_t i = 0; i < documents.size() && status == B_OK; i++)
         status = spooler.AddDocument(*documents[i], files[i].DisplayName());
@@ -94,7 +101,7 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BMalloc
         *error = std::string("cannot spool the documents: ") + strstatus(status);
         return status;
     }
-    *bytes = std::span(static_cast<const uint8*>((*memory)->Buffer()), (*memory)->BufferLength());
+    *spool = std::move(memory);
     return B_OK;
 }
 
@@ -116,22 +123,20 @@ int PreviewCommand::Run() const
         return 1;
     }
     std::string error;
-    std::unique_ptr<BMallocIO> memory;
-    std::span<const uint8> bytes;
+    std::unique_ptr<BPositionIO> spool;
     std::vector<off_t> pageStarts;
-    if (open_spool(files, &memory, &bytes, &error) != B_OK ||
-        check_spool_file(bytes, &pageStarts, &error) != B_OK) {
+    if (open_spool(files, &spool, &error) != B_OK ||
+        check_spool_file(spool.get(), &pageStarts, &error) != B_OK) {
         report_error("%s", error.c_str());
         return 1;
     }
-    BMemoryIO stream(bytes.data(), bytes.size());
     const int32 pageCount = int32(pageStarts.size());
     PagePattern pattern(outputPattern);
     for (int32 page = 1; page <= pageCount; page++) {
         PageRecord record;
         std::unique_ptr<BBitmap> bitmap;
-        stream.Seek(pageStarts[size_t(page - 1)], SEEK_MODE_SET);
-        if (record.Read(&stream) != B_OK) {
+        spool->Seek(pageStarts[size_t(page - 1)], SEEK_MODE_SET);
+        if (record.Read(spool.get()) != B_OK) {
             report_error("page %d of the spool file is damaged", int(page));
             return 1;
         }

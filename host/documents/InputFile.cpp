@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,9 @@ InputFile InputFile::Holding(std::string name, std::vector<uint8> bytes)
 namespace
 {
 
+constexpr size_t kReadStep = 65536;
+constexpr const char* kTooLarge = "is larger than 1 GiB";
+
 // Whether a file that starts with head may hold that content; why not in *reason.
 bool may_hold(InputFile::Content content, std::span<const uint8> head, const char** reason)
 {
@@ -38,15 +42,51 @@ bool may_hold(InputFile::Content content, std::span<const uint8> head, const cha
     return false;
 }
 
-// Whether the file may stay where it lies, read as its reader needs it: a PDF in a regular
-// file, which poppler reads object by object.
-bool stays_in_file(InputFile::Content content, const struct stat& st, std::span<const uint8> head)
+// Whether the document's reader takes it from a file as it goes: poppler reads a PDF object
+// by object, the driver a spool file page by page.
+bool is_read_from_file(InputFile::Content content, std::span<const uint8> head)
 {
-    return content == InputFile::Content::Document && S_ISREG(st.st_mode) &&
-           sniff_document_type(head) == DocumentType::Pdf;
+    if (content != InputFile::Content::Document)
+        return false;
+    const DocumentType type = sniff_document_type(head);
+    return type == DocumentType::Pdf || type == DocumentType::Spool;
+}
+
+ssize_t read_retrying(int fd, uint8* buffer, size_t size)
+{
+    ssize_t got;
+    do {
+        got = read(fd, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+status_t write_all(int fd, const uint8* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? status_from_errno(errno) : B_IO_ERROR;
+        data += written;
+        size -= size_t(written);
+    }
+    return B_OK;
+}
+
+std::string temporary_directory()
+{
+    const char* directory = std::getenv("TMPDIR");
+    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
 }
 
 } // namespace
+
+std::string path_of_descriptor(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 InputFile::OpenFile::~OpenFile()
 {
@@ -58,63 +98,107 @@ std::string InputFile::DisplayName() const
     return fPath == "-" ? "standard input" : fPath;
 }
 
+std::string InputFile::DescriptorPath() const
+{
+    return path_of_descriptor(Descriptor());
+}
+
 status_t InputFile::Read(Content content)
 {
-    int fd = fPath == "-" ? STDIN_FILENO : open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(status_from_errno(errno), strerror(errno));
-    struct stat st = {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return Fail(B_IS_A_DIRECTORY, "is a directory");
-    }
-    std::vector<uint8>& bytes = *fBytes;
-    bytes.clear();
+    fBytes->clear();
     fDescriptor.reset();
-    // Room for a regular file at once: growing a large one step by step copies it over.
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(std::min(size_t(st.st_size), kMaxBytes));
-    status_t status = B_OK;
-    bool sniffed = content == Content::Any;
-    uint8 buffer[65536];
-    for (;;) {
-        ssize_t got = read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            status = Fail(status_from_errno(errno), strerror(errno));
-            break;
+    const bool standardInput = fPath == "-";
+    int fd = STDIN_FILENO;
+    std::shared_ptr<const OpenFile> opened;
+    if (!standardInput) {
+        fd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(status_from_errno(errno), strerror(errno));
+        opened = std::make_shared<const OpenFile>(fd);
+    }
+    struct stat st = {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        return Fail(B_IS_A_DIRECTORY, "is a directory");
+    const bool regular = S_ISREG(st.st_mode) && !standardInput;
+    bool atEnd = false;
+    if (content != Content::Any) {
+        if (status_t status = ReadUpTo(fd, kDocumentHeadBytes, &atEnd); status != B_OK)
+            return status;
+        if (const char* reason = ""; !may_hold(content, *fBytes, &reason))
+            return Fail(B_BAD_TYPE, reason);
+        if (is_read_from_file(content, *fBytes)) {
+            if (!regular)
+                return CopyToTemporaryFile(fd);
+            fDescriptor = std::move(opened);
+            fBytes->shrink_to_fit();
+            return B_OK;
         }
+    }
+    // Room for a regular file at once: growing a large one step by step copies it over.
+    if (regular && st.st_size > 0)
+        fBytes->reserve(std::min(size_t(st.st_size), kMaxBytes));
+    return atEnd ? B_OK : ReadUpTo(fd, kMaxBytes + 1, &atEnd);
+}
+
+// Reads into the bytes until they hold size or the file ends, refusing a file larger than
+// kMaxBytes.
+status_t InputFile::ReadUpTo(int fd, size_t size, bool* atEnd)
+{
+    std::vector<uint8>& bytes = *fBytes;
+    uint8 buffer[kReadStep];
+    while (bytes.size() < size) {
+        const ssize_t got = read_retrying(fd, buffer, sizeof(buffer));
+        if (got < 0)
+            return Fail(status_from_errno(errno), strerror(errno));
+        if (got == 0) {
+            *atEnd = true;
+            return B_OK;
+        }
+        if (bytes.size() + size_t(got) > kMaxBytes)
+            return Fail(B_BAD_VALUE, kTooLarge);
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return B_OK;
+}
+
+// The bytes read so far and the rest of the stream, into a file of no name that is then the
+// document's file; the bytes keep only the first of them.
+status_t InputFile::CopyToTemporaryFile(int fd)
+{
+    const std::string directory = temporary_directory();
+    std::string path = directory + "/stipple-input-XXXXXX";
+    const int temporary = mkostemp(path.data(), O_CLOEXEC);
+    if (temporary < 0)
+        return Fail(status_from_errno(errno),
+                    "cannot make a temporary file in " + directory + ": " + strerror(errno));
+    unlink(path.c_str());
+    auto kept = std::make_shared<const OpenFile>(temporary);
+    size_t copied = fBytes->size();
+    status_t status = write_all(temporary, fBytes->data(), fBytes->size());
+    uint8 buffer[kReadStep];
+    while (status == B_OK) {
+        const ssize_t got = read_retrying(fd, buffer, sizeof(buffer));
+        if (got < 0)
+            return Fail(status_from_errno(errno), strerror(errno));
         if (got == 0)
             break;
-        if (bytes.size() + size_t(got) > kMaxBytes) {
-            status = Fail(B_BAD_VALUE, "is larger than 1 GiB");
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (!sniffed && bytes.size() >= kDocumentHeadBytes) {
-            sniffed = true;
-            if (const char* reason = ""; !may_hold(content, bytes, &reason)) {
-                status = Fail(B_BAD_TYPE, reason);
-                break;
-            }
-            if (fd != STDIN_FILENO && stays_in_file(content, st, bytes)) {
-                fDescriptor = std::make_shared<const OpenFile>(fd);
-                bytes.shrink_to_fit();
-                return B_OK;
-            }
-        }
+        copied += size_t(got);
+        if (copied > kMaxBytes)
+            return Fail(B_BAD_VALUE, kTooLarge);
+        status = write_all(temporary, buffer, size_t(got));
     }
-    if (const char* reason = ""; status == B_OK && !sniffed && !may_hold(content, bytes, &reason))
-        status = Fail(B_BAD_TYPE, reason);
-    if (fd != STDIN_FILENO)
-        close(fd);
-    return status;
+    if (status != B_OK)
+        return Fail(status, "cannot be copied to a temporary file in " + directory + ": " +
+                                strstatus(status));
+    fDescriptor = std::move(kept);
+    fBytes->shrink_to_fit();
+    return B_OK;
 }
 
 status_t InputFile::Fail(status_t status, std::string text)
 {
     fBytes->clear();
+    fDescriptor.reset();
     fErrorText = std::move(text);
     return status;
 }

@@ -6,10 +6,12 @@
 
 #include <SupportDefs.h>
 
-// Reads a whole document into memory; "-" reads standard input. Documents larger than
-// kMaxBytes are refused rather than read. A PDF in a regular file is the one exception: it
-// stays where it lies, open, and its reader takes what each page needs from the file, so
-// that a long document is never held whole.
+// Reads a document for its reader; "-" reads standard input. Most documents are read whole
+// into memory, and one larger than kMaxBytes is refused rather than read. A PDF or a spool
+// file is left in a file instead, whose reader takes what each page needs from it, so that a
+// long document is never held whole: in a regular file it stays where it lies, open; from
+// standard input or another stream it is copied first, up to kMaxBytes, to a temporary file
+// that has no name (in $TMPDIR, else /tmp) and goes when the last copy of this object does.
 class InputFile
 {
 public:
@@ -30,10 +32,12 @@ public:
     status_t Read(Content content = Content::Any);
     // The name to show in messages: the path, or "standard input".
     std::string DisplayName() const;
-    // The content; for a PDF left in its file, only its first bytes.
+    // The content; for a document left in a file, only its first bytes.
     const std::vector<uint8>& Bytes() const { return *fBytes; }
-    // The open file of a PDF left where it lies, else -1.
+    // The open file of a document left in a file, else -1.
     int Descriptor() const { return fDescriptor != nullptr ? fDescriptor->fd : -1; }
+    // A path that opens that file again, with a position of its own, even when it has no name.
+    std::string DescriptorPath() const;
     // The same bytes, for a reader that keeps them for longer than the file lives.
     std::shared_ptr<const std::vector<uint8>> SharedBytes() const { return fBytes; }
     // Why Read failed, in a few words.
@@ -48,6 +52,8 @@ private:
         const int fd;
     };
 
+    status_t ReadUpTo(int fd, size_t size, bool* atEnd);
+    status_t CopyToTemporaryFile(int fd);
     status_t Fail(status_t status, std::string text);
 
     std::string fPath;
@@ -55,3 +61,6 @@ private:
     std::shared_ptr<const OpenFile> fDescriptor;
     std::string fErrorText;
 };
+
+// A path that opens the file of an open descriptor again, even one that has no name.
+std::string path_of_descriptor(int fd);

@@ -13,6 +13,7 @@
 #include <Bitmap.h>
 #include <View.h>
 
+#include "InputFile.h"
 #include "host/terminal/StandardErrorRedirect.h"
 #include "pipeline/PageRasterizer.h"
 #include "printer/DefaultSettings.h"
@@ -65,8 +66,7 @@ status_t PdfDocument::OpenFile(int fd, std::unique_ptr<Document>* document, std:
     StandardErrorRedirect quiet;
     // The same file reopened with a stream of its own, which poppler reads in far fewer calls
     // than it reads a descriptor it is given.
-    const std::string reopened = "/proc/self/fd/" + std::to_string(fd);
-    GFile* file = g_file_new_for_path(reopened.c_str());
+    GFile* file = g_file_new_for_path(path_of_descriptor(fd).c_str());
     if (GFileInputStream* stream = g_file_read(file, nullptr, nullptr); stream != nullptr) {
         pdf->fDocument = poppler_document_new_from_stream(G_INPUT_STREAM(stream), st.st_size,
                                                           nullptr, nullptr, &gerror);

@@ -42,26 +42,26 @@ std::string copies_problem(const BMessage& settings)
 
 } // namespace
 
-status_t check_spool_file(std::span<const uint8> bytes, std::vector<off_t>* pageStarts,
-                          std::string* reason)
+status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, std::string* reason)
 {
-    BMemoryIO stream(bytes.data(), bytes.size());
-    BSpoolReader reader(&stream);
+    BSpoolReader reader(stream);
     spool_job job;
     BMessage settings;
-    if (reader.ReadHeader(&job.header) != B_OK || reader.ReadSettings(&settings) != B_OK) {
+    off_t size = 0;
+    if (reader.ReadHeader(&job.header) != B_OK || reader.ReadSettings(&settings) != B_OK ||
+        stream->GetSize(&size) != B_OK) {
         *reason = "a damaged spool file: its header or settings cannot be read";
         return B_BAD_DATA;
     }
-    job.settings_end = stream.Position();
+    job.settings_end = stream->Position();
     if (std::string problem = copies_problem(settings); !problem.empty()) {
         *reason = "a damaged spool file: " + problem;
         return B_BAD_DATA;
     }
     pageStarts->clear();
-    for (off_t start = job.settings_end; start < off_t(bytes.size()); start = stream.Position()) {
+    for (off_t start = job.settings_end; start < size; start = stream->Position()) {
         pageStarts->push_back(start);
-        if (const char* problem = page_problem(&stream)) {
+        if (const char* problem = page_problem(stream)) {
             *reason =
                 "a damaged spool file: page " + std::to_string(pageStarts->size()) + " " + problem;
             return B_BAD_DATA;

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <vector>
 
 #include <SupportDefs.h>
 
+class BPositionIO;
+
 // Reads a whole spool file the way the driver will, every page record and picture, before
 // any of it is printed, so that a damaged file prints nothing at all: every picture must be
-// drawn whole, and the copies asked for must be ones the command line allows. On success
-// *pageStarts holds where each page record starts. B_BAD_DATA for a damaged file, B_BAD_VALUE
-// for a whole one that holds no pages; *reason then says in one line what is wrong.
-status_t check_spool_file(std::span<const uint8> bytes, std::vector<off_t>* pageStarts,
-                          std::string* reason);
+// drawn whole, and the copies asked for must be ones the command line allows. The file is read
+// from the stream's start one page record at a time, and only one is held at once. On
+// success *pageStarts holds where each page record starts. B_BAD_DATA for a damaged file,
+// B_BAD_VALUE for a whole one that holds no pages; *reason then says in one line what is
+// wrong.
+status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, std::string* reason);

@@ -39,13 +39,23 @@ Bytes Job(const std::vector<BRect>& frames, std::vector<off_t>* starts = nullptr
 
 const std::vector<BRect> kPages(3, BRect(0, 0, 100, 100));
 
+status_t Check(const Bytes& job, std::vector<off_t>* starts, std::string* reason)
+{
+    BMemoryIO stream(job.data(), job.size());
+    return check_spool_file(&stream, starts, reason);
+}
+
+// Where the flattened picture of a page's first picture record starts: after the picture
+// count, the record's header and the placement.
+constexpr size_t kFirstPictureAt = 4 + 48 + 24;
+
 TEST(SpoolCheck, AWholeJobPassesWithWhereEveryPageStarts)
 {
     std::vector<off_t> expected;
     const Bytes job = Job(kPages, &expected);
     std::vector<off_t> starts;
     std::string reason;
-    ASSERT_EQ(check_spool_file(job, &starts, &reason), B_OK) << reason;
+    ASSERT_EQ(Check(job, &starts, &reason), B_OK) << reason;
     EXPECT_EQ(starts, expected);
 }
 
@@ -60,7 +70,7 @@ TEST(SpoolCheck, CopiesAreTheOnesTheCommandLineAllows)
         settings.AddInt32("copies", c.copies);
         std::vector<off_t> starts;
         std::string reason;
-        EXPECT_EQ(check_spool_file(Job(kPages, nullptr, settings), &starts, &reason), c.status)
+        EXPECT_EQ(Check(Job(kPages, nullptr, settings), &starts, &reason), c.status)
             << c.copies << ": " << reason;
     }
 }
@@ -79,6 +89,13 @@ TEST(SpoolCheck, DamagedJobsAreRefusedWithTheirReason)
         {"first page elsewhere", [](Bytes& b) { store_le32(&b[12], 29); }, "first page"},
         {"bytes after the last page", [](Bytes& b) { b.push_back(0); }, "page 4 cannot be read"},
         {"the last page cut short", [](Bytes& b) { b.resize(b.size() - 3); }, "page 3 cannot"},
+        {"the last page's picture damaged",
+         [](Bytes& b) {
+             std::vector<off_t> starts;
+             b = Job(kPages, &starts);
+             b[size_t(starts.back()) + kFirstPictureAt] ^= 0xFF;
+         },
+         "page 3 cannot be read"},
         {"settings cut short", [](Bytes& b) { b.resize(40); }, "header or settings"},
         {"a page too large for a bitmap",
          [](Bytes& b) {
@@ -91,7 +108,7 @@ TEST(SpoolCheck, DamagedJobsAreRefusedWithTheirReason)
         c.damage(job);
         std::vector<off_t> starts;
         std::string reason;
-        EXPECT_EQ(check_spool_file(job, &starts, &reason), B_BAD_DATA) << c.name;
+        EXPECT_EQ(Check(job, &starts, &reason), B_BAD_DATA) << c.name;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     }
 }

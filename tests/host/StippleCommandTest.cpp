@@ -144,7 +144,31 @@ protected:
         return Finish(Start(std::move(arguments), input));
     }
 
-    Running Start(std::vector<std::string> arguments, const std::string& input = "")
+    // Runs the command with the input written into a pipe on its standard input as it reads.
+    Result RunPiped(std::vector<std::string> arguments, const std::string& input)
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return {};
+        Running running = Start(std::move(arguments), "", ends[0]);
+        close(ends[0]);
+        // A command that refuses its input after the first bytes closes the pipe early.
+        signal(SIGPIPE, SIG_IGN);
+        for (size_t at = 0; at < input.size();) {
+            ssize_t written = write(ends[1], input.data() + at, input.size() - at);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            at += size_t(written);
+        }
+        close(ends[1]);
+        return Finish(running);
+    }
+
+    // Standard input is a file holding input, or inputFd when one is given.
+    Running Start(std::vector<std::string> arguments, const std::string& input = "",
+                  int inputFd = -1)
     {
         std::string run = std::to_string(fStarted.size());
         Running running{-1, fDirectory / ("stdout-" + run), fDirectory / ("stderr-" + run)};
@@ -177,7 +201,10 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        if (inputFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, running.out.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, running.err.c_str(),
@@ -857,8 +884,9 @@ TEST_F(StippleCommandTest, CopiesAndStandardInput)
     EXPECT_EQ(count_lines(decoded.out), 2u) << decoded.out;
 }
 
-// A PDF in a file is read from the file as its pages need it; one on standard input is read
-// whole first. Both print the same bytes.
+// A PDF in a file is read from the file as its pages need it; one on standard input is
+// copied to a temporary file first, whether standard input is a file or a pipe. All print
+// the same bytes.
 TEST_F(StippleCommandTest, APdfPrintsAlikeFromItsFileAndFromStandardInput)
 {
     AddPrinter();
@@ -866,10 +894,117 @@ TEST_F(StippleCommandTest, APdfPrintsAlikeFromItsFileAndFromStandardInput)
     Result fromFile = Run({"print", "desk", "doc.pdf"});
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
     const std::string printed = read_file(File("out.bj"));
-    Result fromInput = Run({"print", "desk", "-"}, read_file(File("doc.pdf")));
-    ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
     EXPECT_GT(printed.size(), 1000u);
-    EXPECT_EQ(read_file(File("out.bj")), printed);
+    const std::string pdf = read_file(File("doc.pdf"));
+    for (bool piped : {false, true}) {
+        SCOPED_TRACE(piped ? "a pipe" : "a file");
+        fs::remove(File("out.bj"));
+        Result fromInput =
+            piped ? RunPiped({"print", "desk", "-"}, pdf) : Run({"print", "desk", "-"}, pdf);
+        ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+        EXPECT_EQ(read_file(File("out.bj")), printed);
+    }
+    fEnvironment.push_back("TMPDIR=" + File("missing").string());
+    Result noRoom = RunPiped({"print", "desk", "-"}, pdf);
+    EXPECT_EQ(noRoom.exitCode, 1);
+    EXPECT_NE(noRoom.err.find("standard input: cannot make a temporary file in " +
+                              File("missing").string() + ": No such file"),
+              std::string::npos)
+        << noRoom.err;
+}
+
+// Pages of gray noise, four inches square, which spool to megabytes each.
+void write_noise_pdf(const fs::path& path, int pages)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 288, 288);
+    cairo_t* cr = cairo_create(surface);
+    uint32_t seed = 12345;
+    for (int page = 0; page < pages; page++) {
+        cairo_surface_t* noise = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 720, 720);
+        auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(noise));
+        for (size_t i = 0; i < 720u * 720u; i++) {
+            seed = seed * 1103515245u + 12345u;
+            pixels[i] = (seed >> 16 & 0xFF) * 0x010101u;
+        }
+        cairo_surface_mark_dirty(noise);
+        cairo_save(cr);
+        cairo_scale(cr, 0.4, 0.4);
+        cairo_set_source_surface(cr, noise, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(noise);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// Where each picture record of a spool file starts, found by the records' own sizes.
+std::vector<size_t> picture_records(const std::string& spool)
+{
+    auto at_offset = [&](size_t at) { return load_le32(spool.data() + at); };
+    std::vector<size_t> records;
+    for (size_t at = at_offset(12); at + 4 <= spool.size();) {
+        const uint32 count = at_offset(at);
+        at += 4;
+        for (uint32 i = 0; i < count && at + 8 <= spool.size(); i++) {
+            records.push_back(at);
+            at += 48 + 24 + at_offset(at + 4);
+        }
+    }
+    return records;
+}
+
+// A spool file is read from its file, or copied from standard input to a temporary file,
+// and checked page by page before the driver reads it again as it prints: it prints what
+// its document prints, and one damaged in its last page prints nothing and says why.
+TEST_F(StippleCommandTest, ASpoolFilePrintsAsItsDocumentAndNothingWhenDamaged)
+{
+    AddPrinter();
+    constexpr int kPages = 5;
+    write_noise_pdf(File("noise.pdf"), kPages);
+    Result fromPdf = Run({"print", "desk", "noise.pdf"});
+    ASSERT_EQ(fromPdf.exitCode, 0) << fromPdf.err;
+    const std::string printed = read_file(File("out.bj"));
+    Result spooled = Run({"spool", "noise.pdf", "-o", "noise.spool"});
+    ASSERT_EQ(spooled.exitCode, 0) << spooled.err;
+    const std::string spool = read_file(File("noise.spool"));
+    ASSERT_GT(spool.size(), size_t(kPages) << 20);
+    for (bool piped : {false, true}) {
+        SCOPED_TRACE(piped ? "a pipe" : "a file");
+        fs::remove(File("out.bj"));
+        Result result =
+            piped ? RunPiped({"print", "desk", "-"}, spool) : Run({"print", "desk", "noise.spool"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(read_file(File("out.bj")), printed);
+    }
+
+    const std::vector<size_t> records = picture_records(spool);
+    ASSERT_EQ(records.size(), size_t(kPages));
+    std::string badPicture = spool;
+    badPicture[records.back() + 48 + 24] ^= 0x20; // the flattened picture's magic
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool piped;
+    };
+    const Case cases[] = {
+        {"cut inside the last page", spool.substr(0, spool.size() - 4096), false},
+        {"cut inside the last page, on standard input", spool.substr(0, spool.size() - 4096), true},
+        {"a damaged picture on the last page", badPicture, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(File("damaged.spool"), c.bytes);
+        fs::remove(File("out.bj"));
+        Result result = c.piped ? RunPiped({"print", "desk", "-"}, c.bytes)
+                                : Run({"print", "desk", "damaged.spool"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("a damaged spool file: page 5 cannot be read"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(count_lines(result.err), 1u) << result.err;
+        EXPECT_FALSE(fs::exists(File("out.bj")));
+    }
 }
 
 // Pages are written as they are decoded: the first under the name of a single page until a
