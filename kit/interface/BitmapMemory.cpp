@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,6 +21,10 @@ namespace
 constexpr size_t kLargeBitmap = size_t(8) << 20;
 // Blocks kept at once: a page being drawn, one being printed, one more in between.
 constexpr int kKeptBlocks = 2;
+// A large block is whole huge pages, on a huge page boundary, so that the kernel can back all
+// of it with huge pages; and bitmaps of nearly one size share kept blocks: the page a document
+// renders is a column and a row short of the page bitmap the driver draws it into.
+constexpr size_t kHugePage = size_t(2) << 20;
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer every bitmap is fresh memory, so that a use after free is caught.
@@ -79,6 +84,29 @@ bool IsLarge(size_t size)
     return kRecycle && size >= kLargeBitmap;
 }
 
+size_t BlockSize(size_t size)
+{
+    return (size + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// A new block of size bytes (a multiple of kHugePage) that starts on a huge page boundary.
+void* MapBlock(size_t size)
+{
+    const size_t mapped = size + kHugePage;
+    void* data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned != start)
+        munmap(data, aligned - start);
+    if (const uintptr_t end = aligned + size; end != start + mapped)
+        munmap(reinterpret_cast<void*>(end), start + mapped - end);
+    // Huge pages where the kernel has them: the first touch then takes a few dozen faults.
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
 // Fills the memory on the idle cores, in pieces of at least kLargeBitmap / 2 bytes: its
 // first touch is spread over them too.
 void Fill(void* data, size_t size, unsigned char value)
@@ -117,15 +145,13 @@ void* BitmapMemory::Allocate(size_t size, unsigned char fill)
             std::memset(data, fill, size);
         return data;
     }
-    if (void* kept = SharedPool().Take(size)) {
+    if (void* kept = SharedPool().Take(BlockSize(size))) {
         Fill(kept, size, fill);
         return kept;
     }
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED)
+    void* data = MapBlock(BlockSize(size));
+    if (data == nullptr)
         return nullptr;
-    // Huge pages where the kernel has them: the first touch then takes a few dozen faults.
-    madvise(data, size, MADV_HUGEPAGE);
     if (fill != 0)
         Fill(data, size, fill);
     return data;
@@ -139,5 +165,5 @@ void BitmapMemory::Free(void* data, size_t size)
         std::free(data);
         return;
     }
-    SharedPool().Keep(data, size);
+    SharedPool().Keep(data, BlockSize(size));
 }
