@@ -146,15 +146,10 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
     const BRect& rect = fPageRects[index];
     int32 width = int32(std::lround(rect.Width() * kScale));
     int32 height = int32(std::lround(rect.Height() * kScale));
-    // The bitmap is kept from page to page while they are of one size, and given up after
-    // the last page: it is painted over whole every time.
-    const BRect bounds(0, 0, float(width - 1), float(height - 1));
-    if (fBitmap == nullptr || fBitmap->Bounds() != bounds)
-        fBitmap = std::make_unique<BBitmap>(bounds, B_RGB32);
-    std::unique_ptr<BBitmap> last;
-    if (index + 1 == CountPages())
-        last = std::move(fBitmap);
-    BBitmap& bitmap = last != nullptr ? *last : *fBitmap;
+    // A new white bitmap for every page: the kit keeps the memory of the last one for it, and
+    // makes it white on the idle cores.
+    BBitmap bitmap(BRect(0, 0, float(width - 1), float(height - 1)), B_BITMAP_CLEAR_TO_WHITE,
+                   B_RGB32);
     if (bitmap.InitCheck() != B_OK)
         return bitmap.InitCheck();
 
@@ -162,8 +157,6 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
         static_cast<unsigned char*>(bitmap.Bits()), CAIRO_FORMAT_RGB24, width, height,
         bitmap.BytesPerRow());
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
     cairo_scale(cr, kScale, kScale);
     // Crisp edges, as the kit draws everything else: a gray edge pixel only frays after
     // halftoning.

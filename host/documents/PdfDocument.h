@@ -6,7 +6,6 @@
 
 #include "Document.h"
 
-class BBitmap;
 typedef struct _PopplerDocument PopplerDocument;
 typedef struct _GError GError;
 
@@ -38,6 +37,5 @@ private:
     // poppler reads from them for as long as the document lives
     std::shared_ptr<const std::vector<uint8>> fBytes;
     PopplerDocument* fDocument;
-    std::unique_ptr<BBitmap> fBitmap;
     std::vector<BRect> fPageRects;
 };
