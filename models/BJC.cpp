@@ -104,7 +104,7 @@ int BJC::BuildScanLine(const unsigned char* row, int width, unsigned char* dst)
 status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
 {
     PageRecord record;
-    status_t status = record.Read(spool_file);
+    status_t status = record.Read(spool_file, PictureHolding::LargeFromStream);
     if (status != B_OK)
         return status;
     std::unique_ptr<BBitmap> bitmap;

@@ -5,7 +5,6 @@
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
-#include <Picture.h>
 #include <View.h>
 #include <Window.h>
 
@@ -36,11 +35,8 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
     view->SetHighColor(kWhite, kWhite, kWhite, 255);
     view->MovePenTo(0, 0);
     status_t status = B_OK;
-    for (int32 i = 0; i < record.CountPictures() && status == B_OK; ++i) {
-        view->DrawPicture(record.PictureAt(i));
-        // Pixel data is decompressed as it is drawn, and only then found damaged.
-        status = record.PictureAt(i)->InitCheck() == B_OK ? B_OK : B_BAD_DATA;
-    }
+    for (int32 i = 0; i < record.CountPictures() && status == B_OK; ++i)
+        status = record.DrawPicture(i, view.get());
     view->Sync();
     view->RemoveSelf();
     window->Unlock();

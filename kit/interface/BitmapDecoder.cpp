@@ -5,14 +5,19 @@
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <Bitmap.h>
+#include <DataIO.h>
 
 #include "PictureFormat.h"
 
 namespace
 {
+
+// How much of a bitmap's data read from a stream is held at a time.
+constexpr size_t kSourceStep = size_t(1) << 20;
 
 // A decompression context is some hundred kilobytes to set up; each thread keeps one.
 ZSTD_DCtx* ThreadContext()
@@ -47,16 +52,21 @@ bool EncodedBitmap::CheckWithoutPixels() const
         }
         return decoder.Finish();
     }
-    ZSTD_frameHeader header;
-    if (ZSTD_getFrameHeader(&header, data.data(), data.size()) != 0)
-        return false;
-    return header.frameType == ZSTD_frame && header.frameContentSize == RowBytes() * size_t(rows) &&
-           header.checksumFlag == 1 && header.dictID == 0 &&
-           header.windowSize <= (uint64(1) << kBitmapWindowLog) &&
+    return CheckFrameHeader(data) &&
            ZSTD_findFrameCompressedSize(data.data(), data.size()) == data.size();
 }
 
-// One stream of either kind, fed all of the data at once.
+bool EncodedBitmap::CheckFrameHeader(std::span<const uint8> start) const
+{
+    ZSTD_frameHeader header;
+    if (ZSTD_getFrameHeader(&header, start.data(), start.size()) != 0)
+        return false;
+    return header.frameType == ZSTD_frame && header.frameContentSize == RowBytes() * size_t(rows) &&
+           header.checksumFlag == 1 && header.dictID == 0 &&
+           header.windowSize <= (uint64(1) << kBitmapWindowLog);
+}
+
+// One stream of either kind, fed all of the data at once or step by step from a stream.
 struct BitmapDecoder::Stream {
     BitmapCompression compression;
     z_stream zlib{};
@@ -64,16 +74,26 @@ struct BitmapDecoder::Stream {
     ZSTD_DCtx* zstd = nullptr;
     ZSTD_inBuffer input{};
     bool ended = false;
+    // Where the data comes from when it is not held: what of it is still to be read.
+    const EncodedBitmap* bitmap = nullptr;
+    BDataIO* source = nullptr;
+    size_t sourceLeft = 0;
+    bool headerChecked = false;
+    std::vector<uint8> buffer;
 
-    explicit Stream(const EncodedBitmap& bitmap) : compression(bitmap.compression)
+    Stream(const EncodedBitmap& encoded, BDataIO* stream, size_t size)
+        : compression(encoded.compression), bitmap(&encoded), source(stream),
+          sourceLeft(stream != nullptr ? size : 0)
     {
+        const std::span<const uint8> data =
+            stream != nullptr ? std::span<const uint8>() : encoded.data;
         if (compression == BitmapCompression::Zlib) {
             zlibReady = inflateInit(&zlib) == Z_OK;
-            zlib.next_in = const_cast<Bytef*>(bitmap.data.data());
-            zlib.avail_in = uInt(bitmap.data.size());
+            zlib.next_in = const_cast<Bytef*>(data.data());
+            zlib.avail_in = uInt(data.size());
         } else {
             zstd = ThreadContext();
-            input = {bitmap.data.data(), bitmap.data.size(), 0};
+            input = {data.data(), data.size(), 0};
         }
     }
 
@@ -81,6 +101,33 @@ struct BitmapDecoder::Stream {
     {
         if (zlibReady)
             inflateEnd(&zlib);
+    }
+
+    // The next step of the data from the source, once what was read before is used up;
+    // false when there is no more, or the source fails or holds a frame the writer would
+    // not have written.
+    bool Refill()
+    {
+        if (sourceLeft == 0)
+            return false;
+        const size_t step = std::min(kSourceStep, sourceLeft);
+        buffer.resize(step);
+        if (source->ReadExactly(buffer.data(), step) != B_OK) {
+            sourceLeft = 0;
+            return false;
+        }
+        sourceLeft -= step;
+        if (compression == BitmapCompression::Zlib) {
+            zlib.next_in = buffer.data();
+            zlib.avail_in = uInt(step);
+            return true;
+        }
+        input = {buffer.data(), step, 0};
+        if (!headerChecked) {
+            headerChecked = true;
+            return bitmap->CheckFrameHeader(buffer);
+        }
+        return true;
     }
 
     // Fills exactly size bytes; false when the stream cannot.
@@ -92,6 +139,8 @@ struct BitmapDecoder::Stream {
             return false;
         ZSTD_outBuffer output{out, size, 0};
         while (output.pos < size) {
+            if (input.pos == input.size && sourceLeft > 0 && !Refill())
+                return false;
             size_t result = ZSTD_decompressStream(zstd, &output, &input);
             if (ZSTD_isError(result))
                 return false;
@@ -99,7 +148,7 @@ struct BitmapDecoder::Stream {
                 ended = true;
                 break;
             }
-            if (input.pos == input.size && output.pos < size)
+            if (input.pos == input.size && output.pos < size && sourceLeft == 0)
                 return false;
         }
         return output.pos == size;
@@ -112,8 +161,11 @@ struct BitmapDecoder::Stream {
         zlib.next_out = out;
         zlib.avail_out = uInt(size);
         int result = Z_OK;
-        while (zlib.avail_out > 0 && result == Z_OK)
+        while (zlib.avail_out > 0 && result == Z_OK) {
+            if (zlib.avail_in == 0 && sourceLeft > 0 && !Refill())
+                return false;
             result = inflate(&zlib, Z_NO_FLUSH);
+        }
         ended = result == Z_STREAM_END;
         return zlib.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END);
     }
@@ -126,13 +178,19 @@ struct BitmapDecoder::Stream {
             if (Read(&probe, 1) || !ended)
                 return false;
         }
-        return compression == BitmapCompression::Zlib ? zlib.avail_in == 0
-                                                      : input.pos == input.size;
+        const bool inputUsed =
+            compression == BitmapCompression::Zlib ? zlib.avail_in == 0 : input.pos == input.size;
+        return inputUsed && sourceLeft == 0;
     }
 };
 
 BitmapDecoder::BitmapDecoder(const EncodedBitmap& bitmap)
-    : fBitmap(bitmap), fStream(std::make_unique<Stream>(bitmap))
+    : fBitmap(bitmap), fStream(std::make_unique<Stream>(fBitmap, nullptr, 0))
+{
+}
+
+BitmapDecoder::BitmapDecoder(const EncodedBitmap& bitmap, BDataIO* stream, size_t size)
+    : fBitmap(bitmap), fStream(std::make_unique<Stream>(fBitmap, stream, size))
 {
 }
 

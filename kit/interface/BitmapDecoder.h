@@ -7,6 +7,7 @@
 #include <SupportDefs.h>
 
 class BBitmap;
+class BDataIO;
 
 // How a picture's bitmap rows are compressed: pictures of the first format version hold a
 // zlib stream, later ones a zstd frame.
@@ -27,6 +28,9 @@ struct EncodedBitmap {
     // and needs no more memory than the writer's frames. A zlib stream is decompressed
     // into a scratch row to be checked.
     bool CheckWithoutPixels() const;
+    // Whether the start of a zstd frame says what the writer's frames say: one frame of
+    // exactly the rows' bytes, with a checksum, needing a window of at most 1 MiB.
+    bool CheckFrameHeader(std::span<const uint8> start) const;
 };
 
 // Decompresses the rows of an encoded bitmap one after the other into memory the caller
@@ -36,6 +40,9 @@ class BitmapDecoder
 {
 public:
     explicit BitmapDecoder(const EncodedBitmap& bitmap);
+    // The bitmap's data is the next size bytes of the stream, read as the rows are decoded
+    // rather than held: a page's photograph is tens of megabytes. bitmap.data is not used.
+    BitmapDecoder(const EncodedBitmap& bitmap, BDataIO* stream, size_t size);
     ~BitmapDecoder();
     BitmapDecoder(const BitmapDecoder&) = delete;
     BitmapDecoder& operator=(const BitmapDecoder&) = delete;
@@ -43,7 +50,8 @@ public:
     const EncodedBitmap& Bitmap() const { return fBitmap; }
     // The next row's RowBytes() bytes into row; false once the data has failed.
     bool NextRow(uint8* row);
-    // After the last row: whether the stream ended there, sound (its checksum held).
+    // After the last row: whether the stream ended there, sound (its checksum held), with
+    // all of its data read.
     bool Finish();
     // Every row into a new bitmap of the bitmap's colour space; null when the data fails or
     // the bitmap cannot be had. Only before the first row.

@@ -95,11 +95,9 @@ status_t BPicture::Unflatten(BDataIO* stream)
         return B_BAD_VALUE;
     uint8 header[kPictureHeaderSize] = {};
     status_t status = stream->ReadExactly(header, sizeof header) == B_OK ? B_OK : B_BAD_DATA;
-    const uint32 version = load_le32(header + 4);
-    const uint32 size = load_le32(header + 8);
-    if (status == B_OK &&
-        (std::memcmp(header, kPictureMagic, 4) != 0 || version < kFirstPictureVersion ||
-         version > kPictureVersion || size < kPictureHeaderSize || size > kMaxPictureSize))
+    uint32 version = 0;
+    const size_t size = flattened_picture_size(header, &version);
+    if (size == 0)
         status = B_BAD_DATA;
     std::vector<uint8> ops;
     if (status == B_OK)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
+#include <ByteOrder.h>
 #include <SupportDefs.h>
 
 // The flattened picture, as docs/formats.md describes it: a 12-byte header (the magic
@@ -20,6 +22,18 @@ inline constexpr size_t kMaxPictureSize = size_t(1) << 30;
 inline constexpr int32 kMaxPictureNesting = 16;
 inline constexpr int32 kMaxPictureStateDepth = 256;
 inline constexpr uint32 kMaxClipRects = 1024;
+// The total size, header included, that a flattened picture's header gives; 0 when the
+// header is damaged: another magic, an unknown version, or a size outside the limits.
+inline size_t flattened_picture_size(const uint8 (&header)[kPictureHeaderSize], uint32* version)
+{
+    *version = load_le32(header + 4);
+    const uint32 size = load_le32(header + 8);
+    if (std::memcmp(header, kPictureMagic, 4) != 0 || *version < kFirstPictureVersion ||
+        *version > kPictureVersion || size < kPictureHeaderSize || size > kMaxPictureSize)
+        return 0;
+    return size;
+}
+
 // The largest window a bitmap's zstd frame may need: what the writer uses, so that a reader
 // never holds more than this for one.
 inline constexpr int kBitmapWindowLog = 20;

@@ -1,5 +1,6 @@
 #include "PicturePlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <Bitmap.h>
 #include <ByteOrder.h>
+#include <DataIO.h>
 #include <Font.h>
 #include <Picture.h>
 #include <Region.h>
@@ -100,7 +102,7 @@ public:
         if (!Get(opCount) || !Get(pointCount) || !Need(opCount) ||
             !Need(opCount + size_t(pointCount) * 8))
             return false;
-        std::vector<uint8> ops(fData.begin() + fPosition, fData.begin() + fPosition + opCount);
+        const std::span<const uint8> ops = fData.subspan(fPosition, opCount);
         fPosition += opCount;
         size_t needed = 0;
         for (uint8 op : ops) {
@@ -193,18 +195,77 @@ bool ReadBitmapHeader(OpReader& reader, EncodedBitmap* bitmap)
     return true;
 }
 
+// The bytes of a picture read from a stream, no more than the picture's own: a part of them
+// can be handed on to what reads the stream itself.
+class StreamBytes
+{
+public:
+    StreamBytes(BDataIO* stream, size_t size) : fStream(stream), fLeft(size) {}
+
+    size_t Left() const { return fLeft; }
+    BDataIO* Stream() const { return fStream; }
+
+    bool Read(void* buffer, size_t size)
+    {
+        if (size > fLeft || fStream->ReadExactly(buffer, size) != B_OK)
+            return false;
+        fLeft -= size;
+        return true;
+    }
+
+    // The next size bytes, read in steps so that a false size costs no more memory than
+    // the stream really holds.
+    bool Read(size_t size, std::vector<uint8>& bytes)
+    {
+        bytes.clear();
+        while (bytes.size() < size) {
+            const size_t at = bytes.size();
+            const size_t step = std::min(kReadStep, size - at);
+            bytes.resize(at + step);
+            if (!Read(bytes.data() + at, step))
+                return false;
+        }
+        return true;
+    }
+
+    // The next size bytes, at most Left(), to be read through the part given back.
+    StreamBytes Take(size_t size)
+    {
+        fLeft -= size;
+        return StreamBytes(fStream, size);
+    }
+
+private:
+    static constexpr size_t kReadStep = size_t(1) << 20;
+
+    BDataIO* fStream;
+    size_t fLeft;
+};
+
+// A nested picture read from a stream is held, checked and then replayed when it is no
+// larger than this, and replayed as it is read otherwise.
+constexpr size_t kMaxHeldNestedPicture = size_t(1) << 20;
+// The fields of a DrawBitmap ahead of its pixel data: two rects, colour space, columns, rows.
+constexpr size_t kBitmapFieldsSize = 2 * 16 + 3 * 4;
+
+// Whether a picture's operations were checked before it is replayed: those of a picture
+// replayed as it is read are checked as they come.
+enum class Replay { Checked, AsRead };
+
 // Runs one picture's stream: checks it (view null) or replays it.
 class Run
 {
 public:
-    Run(BView* view, uint32 version, int32 depth)
+    Run(BView* view, uint32 version, int32 depth, Replay replay = Replay::Checked)
         : fView(view), fCompression(version == kFirstPictureVersion ? BitmapCompression::Zlib
                                                                     : BitmapCompression::Zstd),
-          fDepth(depth)
+          fDepth(depth), fReplay(replay)
     {
     }
 
     bool Operation(PictureOp op, OpReader& r);
+    // An operation whose fields are still in the stream; payload is scratch memory.
+    bool Operation(PictureOp op, StreamBytes& fields, std::vector<uint8>& payload);
 
     int32 Pushes() const { return fPushes; }
     bool MetUnknownOperations() const { return fUnknownOperations; }
@@ -213,10 +274,13 @@ private:
     bool State(PictureOp op, OpReader& r);
     bool Shapes(PictureOp op, OpReader& r);
     bool Images(PictureOp op, OpReader& r);
+    bool StreamedBitmap(StreamBytes& fields);
+    bool StreamedPicture(StreamBytes& fields);
 
     BView* fView;
     BitmapCompression fCompression;
     int32 fDepth;
+    Replay fReplay;
     int32 fPushes = 0;
     bool fUnknownOperations = false;
 };
@@ -454,11 +518,12 @@ bool Run::Images(PictureOp op, OpReader& r)
         std::span<const uint8> nested = PicturePlayer::OpsOf(r.Rest(), &version, &status);
         if (status != B_OK)
             return false;
-        if (fView == nullptr) {
+        if (fView == nullptr || fReplay == Replay::AsRead) {
             bool unknown = false;
             status = PicturePlayer::Validate(nested, version, fDepth + 1, &unknown);
             fUnknownOperations = fUnknownOperations || unknown;
-            return status == B_OK;
+            if (fView == nullptr || status != B_OK)
+                return status == B_OK;
         }
         BPicture picture;
         PicturePlayer::Adopt(&picture, nested, version);
@@ -490,7 +555,111 @@ bool Walk(std::span<const uint8> ops, Run& run)
     return true;
 }
 
+// A flattened picture's header; its operations are the next *opsSize bytes.
+bool ReadHeader(StreamBytes& flat, uint32* version, size_t* opsSize)
+{
+    uint8 header[kPictureHeaderSize];
+    if (!flat.Read(header, sizeof header))
+        return false;
+    const size_t size = flattened_picture_size(header, version);
+    if (size == 0 || size - kPictureHeaderSize > flat.Left())
+        return false;
+    *opsSize = size - kPictureHeaderSize;
+    return true;
+}
+
+// Walks operations as they are read; false at the first damaged one.
+bool WalkStream(StreamBytes& ops, Run& run)
+{
+    std::vector<uint8> payload;
+    while (ops.Left() > 0) {
+        uint8 header[kPictureOpHeaderSize];
+        if (!ops.Read(header, sizeof header))
+            return false;
+        auto op = PictureOp(load_le32(header));
+        uint32 size = load_le32(header + 4);
+        if (size > ops.Left())
+            return false;
+        StreamBytes fields = ops.Take(size);
+        if (!run.Operation(op, fields, payload))
+            return false;
+    }
+    return true;
+}
+
+// Replays operations read from the stream in a state of their own, with their origin at
+// where, as BView::DrawPicture replays a picture.
+bool PlayStreamAt(StreamBytes& ops, uint32 version, BPoint where, BView* view, int32 depth)
+{
+    if (depth >= kMaxPictureNesting)
+        return false;
+    view->PushState();
+    view->SetOrigin(where);
+    view->MovePenTo(B_ORIGIN);
+    Run run(view, version, depth, Replay::AsRead);
+    const bool sound = WalkStream(ops, run);
+    for (int32 i = 0; i < run.Pushes(); i++)
+        view->PopState();
+    view->PopState();
+    return sound;
+}
+
+bool Run::Operation(PictureOp op, StreamBytes& fields, std::vector<uint8>& payload)
+{
+    if (op == PictureOp::DrawBitmap)
+        return StreamedBitmap(fields);
+    if (op == PictureOp::DrawPicture && fields.Left() > kMaxHeldNestedPicture)
+        return StreamedPicture(fields);
+    if (!fields.Read(fields.Left(), payload))
+        return false;
+    OpReader reader(payload);
+    return Operation(op, reader);
+}
+
+// The pixel data is decompressed as it is read, straight into the view where it can be.
+bool Run::StreamedBitmap(StreamBytes& fields)
+{
+    uint8 head[kBitmapFieldsSize];
+    if (!fields.Read(head, sizeof head))
+        return false;
+    OpReader r(head);
+    BRect source, destination;
+    EncodedBitmap bitmap;
+    if (!r.Get(source) || !r.Get(destination) || !ReadBitmapHeader(r, &bitmap))
+        return false;
+    bitmap.compression = fCompression;
+    const size_t size = fields.Left();
+    StreamBytes data = fields.Take(size);
+    BitmapDecoder decoder(bitmap, data.Stream(), size);
+    return PicturePlayer::DrawBitmap(fView, source, destination, decoder);
+}
+
+bool Run::StreamedPicture(StreamBytes& fields)
+{
+    uint8 at[8];
+    if (!fields.Read(at, sizeof at))
+        return false;
+    OpReader r(at);
+    BPoint where;
+    uint32 version = 0;
+    size_t opsSize = 0;
+    if (!r.Get(where) || !ReadHeader(fields, &version, &opsSize) || opsSize != fields.Left())
+        return false;
+    return PlayStreamAt(fields, version, where, fView, fDepth + 1);
+}
+
 } // namespace
+
+status_t PicturePlayer::PlayFlattened(BDataIO* stream, BView* view, BPoint where)
+{
+    StreamBytes flat(stream, kMaxPictureSize);
+    uint32 version = 0;
+    size_t opsSize = 0;
+    if (!ReadHeader(flat, &version, &opsSize))
+        return B_BAD_DATA;
+    StreamBytes ops = flat.Take(opsSize);
+    return PlayStreamAt(ops, version, where, view, 0) ? B_OK : B_BAD_DATA;
+}
 
 status_t PicturePlayer::Validate(std::span<const uint8> ops, uint32 version, int32 depth,
                                  bool* unknownOperations)

@@ -5,6 +5,7 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+class BDataIO;
 class BPicture;
 class BView;
 class BitmapDecoder;
@@ -29,6 +30,11 @@ public:
     // then. Pops beyond the picture's own pushes are ignored and its pushes are undone at
     // the end.
     static bool Play(std::span<const uint8> ops, uint32 version, BView* view);
+    // Replays a flattened picture as it is read from the stream, header and all, with its
+    // origin at where, holding no more of it than one operation other than a bitmap or a
+    // large nested picture, whose data is read as it is drawn. Every operation is checked
+    // as it comes: B_BAD_DATA at the first damaged one, what came before it drawn.
+    static status_t PlayFlattened(BDataIO* stream, BView* view, BPoint where);
     // Whether replaying the stream in horizontal bands leaves the pixels one replay does. Not
     // when it draws bitmaps, whose sampling in cairo depends on the rows drawn at once, nor
     // when it clips to regions, whose edges cairo rasterises with the band's edges.

@@ -1027,6 +1027,20 @@ void BView::DrawPicture(const BPicture* picture, BPoint where)
     PopState();
 }
 
+status_t BView::DrawFlattenedPicture(BDataIO* stream, BPoint where)
+{
+    if (stream == nullptr)
+        return B_BAD_VALUE;
+    if (!fData->recordings.empty()) {
+        BPicture picture;
+        if (status_t status = picture.Unflatten(stream); status != B_OK)
+            return status;
+        DrawPicture(&picture, where);
+        return B_OK;
+    }
+    return PicturePlayer::PlayFlattened(stream, this, where);
+}
+
 void BView::BeginPicture(BPicture* picture)
 {
     if (picture == nullptr)

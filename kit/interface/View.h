@@ -10,6 +10,7 @@
 typedef struct _cairo cairo_t;
 
 class BBitmap;
+class BDataIO;
 class BFont;
 class BPicture;
 class BitmapDecoder;
@@ -155,6 +156,12 @@ public:
     // Replays the picture with its origin at the pen (or at where).
     void DrawPicture(const BPicture* picture);
     void DrawPicture(const BPicture* picture, BPoint where);
+    // Replays a flattened picture (docs/formats.md) as it is read from the stream, with its
+    // origin at where, without holding it: a page's photograph is tens of megabytes. Every
+    // operation is checked as it comes: B_BAD_DATA at the first damaged one, with what came
+    // before it drawn and the stream left within the picture. A view that records reads the
+    // picture whole and records it.
+    status_t DrawFlattenedPicture(BDataIO* stream, BPoint where);
 
     // Records the following drawing calls into the picture until EndPicture.
     void BeginPicture(BPicture* picture);

@@ -7,6 +7,7 @@
 #include <DataIO.h>
 #include <Message.h>
 #include <Picture.h>
+#include <PictureFormat.h>
 
 namespace
 {
@@ -16,9 +17,9 @@ constexpr size_t kVersionOffset = 8;
 constexpr size_t kFirstPageOffset = 12;
 
 // A picture record: "Pict", the flattened picture's size and zeros, then the placement.
-constexpr char kPictureMagic[4] = {'P', 'i', 'c', 't'};
-constexpr size_t kPictureHeaderSize = 48;
-constexpr size_t kPictureSizeOffset = 4;
+constexpr char kRecordMagic[4] = {'P', 'i', 'c', 't'};
+constexpr size_t kRecordHeaderSize = 48;
+constexpr size_t kRecordSizeOffset = 4;
 constexpr size_t kPlacementSize = 6 * sizeof(float);
 
 // A page with more pictures than this is taken for a damaged one.
@@ -96,11 +97,31 @@ status_t BSpoolReader::ReadPictureCount(int32* count)
 // The header is stepped over unread: a print server's own records need not fill it in.
 status_t BSpoolReader::ReadPicture(spool_picture* placement, BPicture* picture)
 {
-    if (fStream->Seek(off_t(kPictureHeaderSize), SEEK_MODE_CURRENT) < 0)
+    if (fStream->Seek(off_t(kRecordHeaderSize), SEEK_MODE_CURRENT) < 0)
         return B_BAD_DATA;
     if (status_t status = ReadPlacement(placement); status != B_OK)
         return status;
     return picture->Unflatten(fStream) == B_OK ? B_OK : B_BAD_DATA;
+}
+
+status_t BSpoolReader::SkipPicture(spool_picture* placement, off_t* pictureStart)
+{
+    if (fStream->Seek(off_t(kRecordHeaderSize), SEEK_MODE_CURRENT) < 0)
+        return B_BAD_DATA;
+    if (status_t status = ReadPlacement(placement); status != B_OK)
+        return status;
+    *pictureStart = fStream->Position();
+    uint8 header[kPictureHeaderSize];
+    uint32 version = 0;
+    if (fStream->ReadExactly(header, sizeof(header)) != B_OK)
+        return B_BAD_DATA;
+    const size_t size = flattened_picture_size(header, &version);
+    const off_t end = *pictureStart + off_t(size);
+    off_t streamSize = 0;
+    if (size == 0 || fStream->GetSize(&streamSize) != B_OK || end > streamSize ||
+        fStream->Seek(end, SEEK_MODE_SET) != end)
+        return B_BAD_DATA;
+    return B_OK;
 }
 
 status_t BSpoolReader::ReadPlacement(spool_picture* placement)
@@ -144,13 +165,13 @@ status_t BSpoolWriter::WritePicture(const spool_picture& placement, const BPictu
     const ssize_t flattenedSize = picture.FlattenedSize();
     if (flattenedSize < 0)
         return status_t(flattenedSize);
-    uint8 header[kPictureHeaderSize + kPlacementSize] = {};
-    std::memcpy(header, kPictureMagic, sizeof(kPictureMagic));
-    store_le32(header + kPictureSizeOffset, uint32(flattenedSize));
+    uint8 header[kRecordHeaderSize + kPlacementSize] = {};
+    std::memcpy(header, kRecordMagic, sizeof(kRecordMagic));
+    store_le32(header + kRecordSizeOffset, uint32(flattenedSize));
     const float values[6] = {placement.where.x,   placement.where.y,     placement.frame.left,
                              placement.frame.top, placement.frame.right, placement.frame.bottom};
     for (size_t i = 0; i < 6; i++)
-        store_float(header + kPictureHeaderSize + 4 * i, values[i]);
+        store_float(header + kRecordHeaderSize + 4 * i, values[i]);
     if (status_t status = fStream->WriteExactly(header, sizeof(header)); status != B_OK)
         return status;
     return picture.Flatten(fStream);

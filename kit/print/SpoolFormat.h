@@ -61,6 +61,10 @@ public:
     // The next picture record. B_BAD_DATA when it is cut short, its rectangle is not finite
     // or the picture does not unflatten.
     status_t ReadPicture(spool_picture* placement, BPicture* picture);
+    // The next picture record's placement, and where its flattened picture starts; the
+    // picture is stepped over unread but for its header, which must be sound, and the
+    // stream must hold all of it. B_BAD_DATA otherwise.
+    status_t SkipPicture(spool_picture* placement, off_t* pictureStart);
 
 private:
     status_t ReadPlacement(spool_picture* placement);

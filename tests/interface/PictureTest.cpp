@@ -572,4 +572,132 @@ TEST(PictureTest, FirstVersionPicturesStillReplay)
     EXPECT_EQ(Unflatten(&picture, damaged), B_BAD_DATA);
 }
 
+// Pixels no fast level compresses: a page's photograph.
+uint32 Noise(int32 column, int32 row)
+{
+    return 0xff000000u | ((uint32(column) * 2654435761u) ^ (uint32(row) * 40503u * 2654435761u));
+}
+
+// A picture that draws another, of more than a megabyte, over a small scene.
+std::vector<uint8> LargeNestedPicture()
+{
+    std::vector<uint8> inner = BitmapPicture(700, 500, 3, 2, Noise);
+    BPicture nested;
+    EXPECT_EQ(Unflatten(&nested, inner), B_OK);
+    BView recorder(BRect(0, 0, 9, 9), "", 0, 0);
+    BPicture outer;
+    recorder.BeginPicture(&outer);
+    SmallScene(&recorder);
+    recorder.DrawPicture(&nested, BPoint(5, 7));
+    recorder.FillRect(BRect(2, 2, 30, 4));
+    recorder.EndPicture();
+    return Flatten(outer);
+}
+
+// The same pixels as the picture read whole and replayed, the stream left right after it.
+testing::AssertionResult ReplaysAsRead(const std::vector<uint8>& flat, int32 columns, int32 rows)
+{
+    BPicture held;
+    if (Unflatten(&held, flat) != B_OK)
+        return testing::AssertionFailure() << "does not unflatten";
+    Canvas whole(columns, rows), asRead(columns, rows);
+    whole.View()->DrawPicture(&held);
+    std::vector<uint8> stream = flat;
+    stream.push_back('x');
+    BMemoryIO io(stream.data(), stream.size());
+    if (status_t status = asRead.View()->DrawFlattenedPicture(&io, B_ORIGIN); status != B_OK)
+        return testing::AssertionFailure() << "fails: " << status;
+    if (io.Position() != off_t(flat.size()))
+        return testing::AssertionFailure() << "stops at " << io.Position();
+    if (!asRead.SameBytes(whole))
+        return testing::AssertionFailure() << "draws other pixels";
+    return testing::AssertionSuccess();
+}
+
+TEST(PictureTest, PicturesReplayedAsReadDrawWhatTheyDrawWhole)
+{
+    EXPECT_TRUE(ReplaysAsRead(Replay(FullScene).flat, kColumns, kRows));
+    EXPECT_TRUE(ReplaysAsRead(BitmapPicture(200, 100, 0, 0, Colour), 200, 100));
+    EXPECT_TRUE(ReplaysAsRead(BitmapPicture(120, 80, 3, 1, Gray), 130, 90));
+    const std::vector<uint8> large = LargeNestedPicture();
+    ASSERT_GT(large.size(), size_t(1) << 20);
+    EXPECT_TRUE(ReplaysAsRead(large, 720, 520));
+    // The first format version's bitmaps, zlib streams, are read as they are drawn too.
+    std::vector<uint8> first = BitmapPicture(60, 40, 0, 0, Colour);
+    const size_t op = FindOp(first, 49);
+    std::vector<uint8> rows(size_t(60 * 40 * 4));
+    for (int32 i = 0; i < 60 * 40; i++)
+        store_le32(&rows[size_t(i) * 4], Colour(i % 60, i / 60));
+    std::vector<uint8> packed(compressBound(uLong(rows.size())));
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress(packed.data(), &packedSize, rows.data(), uLong(rows.size())), Z_OK);
+    first.resize(op + 8 + 44);
+    first.insert(first.end(), packed.begin(), packed.begin() + ptrdiff_t(packedSize));
+    store_le32(&first[4], 1);
+    store_le32(&first[8], uint32(first.size()));
+    store_le32(&first[op + 4], uint32(first.size() - op - 8));
+    EXPECT_TRUE(ReplaysAsRead(first, 60, 40));
+}
+
+TEST(PictureTest, PicturesReplayedAsReadStopAtTheirDamage)
+{
+    const std::vector<uint8> full = Replay(FullScene).flat;
+    const std::vector<uint8> large = LargeNestedPicture();
+    auto replay = [](const std::vector<uint8>& bytes) {
+        BMemoryIO io(bytes.data(), bytes.size());
+        Canvas canvas(64, 64);
+        return canvas.View()->DrawFlattenedPicture(&io, B_ORIGIN);
+    };
+    for (size_t length = 0; length < full.size(); length++)
+        ASSERT_EQ(replay({full.begin(), full.begin() + ptrdiff_t(length)}), B_BAD_DATA) << length;
+    for (size_t length : {size_t(12), large.size() / 2, large.size() - 1})
+        EXPECT_EQ(replay({large.begin(), large.begin() + ptrdiff_t(length)}), B_BAD_DATA) << length;
+
+    struct Damage {
+        const char* what;
+        const std::vector<uint8>& picture;
+        void (*apply)(std::vector<uint8>&);
+    };
+    const Damage damages[] = {
+        {"version", full, [](std::vector<uint8>& b) { store_le32(&b[4], 3); }},
+        {"op size past the end", full,
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, 35) + 4], 0x7fffffff); }},
+        {"not a number", full, [](std::vector<uint8>& b) { PutFloat(b, FindOp(b, 35) + 8, NAN); }},
+        {"bitmap frame header", full,
+         [](std::vector<uint8>& b) { b[FindOp(b, 49) + 8 + 44 + 4] ^= 0x55; }},
+        {"nested picture's magic", full, [](std::vector<uint8>& b) { b[FindOp(b, 50) + 16]++; }},
+        {"large nested picture's size", large,
+         [](std::vector<uint8>& b) { store_le32(&b[FindOp(b, 50) + 16 + 8], 40); }},
+        {"large nested picture's pixels", large,
+         [](std::vector<uint8>& b) { b[FindOp(b, 50) + 8 + 8 + 12 + 8 + 44 + 70000] ^= 0x55; }},
+    };
+    for (const Damage& damage : damages) {
+        std::vector<uint8> bytes = damage.picture;
+        damage.apply(bytes);
+        EXPECT_EQ(replay(bytes), B_BAD_DATA) << damage.what;
+    }
+}
+
+TEST(PictureTest, PicturesReplayedAsReadKeepTheNestingLimit)
+{
+    BView recorder(BRect(0, 0, 9, 9), "", 0, 0);
+    auto picture = std::make_unique<BPicture>();
+    recorder.BeginPicture(picture.get());
+    SmallScene(&recorder);
+    recorder.EndPicture();
+    for (int depth = 1; depth <= 16; depth++) {
+        auto outer = std::make_unique<BPicture>();
+        recorder.BeginPicture(outer.get());
+        recorder.DrawPicture(picture.get(), BPoint(1, 1));
+        recorder.EndPicture();
+        const std::vector<uint8> flat = Flatten(*outer);
+        BMemoryIO io(flat.data(), flat.size());
+        Canvas canvas(16, 16);
+        EXPECT_EQ(canvas.View()->DrawFlattenedPicture(&io, B_ORIGIN),
+                  depth < 16 ? B_OK : B_BAD_DATA)
+            << depth;
+        picture = std::move(outer);
+    }
+}
+
 } // namespace

@@ -55,24 +55,43 @@ std::unique_ptr<BPicture> Square(BRect rect, rgb_color color)
     });
 }
 
-// A picture of a bitmap whose compressed pixels are damaged past the frame's header, which
-// unflattens: the damage shows only when the pixels are decompressed.
-std::unique_ptr<BPicture> DamagedBitmap()
+// Pixels that do not compress, as a photograph's hardly do.
+uint32 Noise(int32 i)
 {
-    BBitmap bitmap(BRect(0, 0, 99, 49), B_RGB32);
+    return uint32(i * 2654435761u) | 0xff000000u;
+}
+
+// A picture of a columns by rows bitmap of noise drawn one pixel a dot at 360 dpi from the
+// unit (x, y).
+std::unique_ptr<BPicture> Photo(int32 columns, int32 rows, float x, float y)
+{
+    BBitmap bitmap(BRect(0, 0, float(columns - 1), float(rows - 1)), B_RGB32);
     auto* pixels = static_cast<uint32*>(bitmap.Bits());
-    for (int32 i = 0; i < 100 * 50; i++)
-        pixels[i] = uint32(i * 2654435761u) | 0xff000000u;
-    const auto recorded =
-        Record([&](BView* view) { view->DrawBitmap(&bitmap, BRect(0, 0, 19, 9)); });
+    for (int32 i = 0; i < columns * rows; i++)
+        pixels[i] = Noise(i);
+    return Record([&](BView* view) {
+        view->DrawBitmap(&bitmap, BRect(x, y, x + float(columns) / 5 - 1, y + float(rows) / 5 - 1));
+    });
+}
+
+// The picture with a byte at offset (from the end when negative) of its flattened form
+// changed; it still unflattens when the byte lies in its compressed pixels past the frame's
+// header: the damage shows only when the pixels are decompressed.
+std::unique_ptr<BPicture> Damaged(const BPicture& picture, ssize_t offset)
+{
     BMallocIO flat;
-    EXPECT_EQ(recorded->Flatten(&flat), B_OK);
-    static_cast<uint8*>(const_cast<void*>(flat.Buffer()))[flat.BufferLength() - 100] ^= 0x55;
+    EXPECT_EQ(picture.Flatten(&flat), B_OK);
+    const ssize_t at = offset < 0 ? ssize_t(flat.BufferLength()) + offset : offset;
+    static_cast<uint8*>(const_cast<void*>(flat.Buffer()))[at] ^= 0x55;
     flat.Seek(0, SEEK_MODE_SET);
     auto damaged = std::make_unique<BPicture>();
     EXPECT_EQ(damaged->Unflatten(&flat), B_OK);
     return damaged;
 }
+
+// Big enough that the driver reads it as it draws it rather than holding it.
+constexpr int32 kPhotoColumns = 1500;
+constexpr int32 kPhotoRows = 1000;
 
 constexpr rgb_color kBlack = {0, 0, 0, 255};
 constexpr rgb_color kWhiteColour = {255, 255, 255, 255};
@@ -271,6 +290,42 @@ TEST_F(BJCTest, RasterizePageSizesTheBitmapFromTheUnionAndDrawsAtTheOrigin)
     }
 }
 
+// A picture too large to hold is drawn from the spool file as it is read, and the stream is
+// left after the page all the same.
+TEST_F(BJCTest, LargePicturesAreDrawnAsTheyAreRead)
+{
+    const auto black = Square(BRect(0, 0, 9, 9), kBlack);
+    const auto photo = Photo(kPhotoColumns, kPhotoRows, 4, 6);
+    ASSERT_GT(photo->FlattenedSize(), 4 << 20);
+    const auto whiteOver = Square(BRect(5, 5, 9, 9), kWhiteColour);
+    SpoolFile spool;
+    spool.Page({{BPoint(0, 0), BRect(0, 0, 10, 10), black.get()},
+                {BPoint(0, 0), BRect(0, 0, 320, 220), photo.get()},
+                {BPoint(0, 0), BRect(0, 0, 10, 10), whiteOver.get()}});
+    const off_t end = spool.Size();
+    spool.Page({{BPoint(0, 0), BRect(0, 0, 10, 10), black.get()}});
+    spool.Rewind();
+    BJC printer;
+    ASSERT_EQ(printer.RasterizePage(&spool.file, &settings), B_OK);
+    EXPECT_EQ(printer.page_bitmap->Bounds(), BRect(0, 0, 1600, 1100));
+    EXPECT_EQ(Pixel(printer.page_bitmap, 0, 0), 0u);
+    EXPECT_EQ(Pixel(printer.page_bitmap, 30, 30), 0xFFFFFFu);
+    int32 differing = 0;
+    // Below the white square drawn over the photo.
+    for (int32 y = 20; y < kPhotoRows; y += 7) {
+        for (int32 x = 0; x < kPhotoColumns; x += 3)
+            differing += Pixel(printer.page_bitmap, 20 + x, 30 + y) !=
+                         (Noise(y * kPhotoColumns + x) & 0xFFFFFFu);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Pixel(printer.page_bitmap, 20 + kPhotoColumns, 30), 0xFFFFFFu);
+    EXPECT_EQ(spool.file.Position(), end);
+    delete printer.page_bitmap;
+    printer.page_bitmap = nullptr;
+    ASSERT_EQ(printer.RasterizePage(&spool.file, &settings), B_OK);
+    EXPECT_EQ(CountBlack(printer.page_bitmap), 50 * 50);
+}
+
 TEST_F(BJCTest, PrintPageSendsTheRasterOfTheSpooledPage)
 {
     // A 2 by 2 point page is 10 by 10 at 360 dpi, with the unit square at the origin black:
@@ -311,7 +366,15 @@ TEST_F(BJCTest, DamagedPageRecordsFailAndSendNothing)
 {
     const auto square = Square(BRect(0, 0, 9, 9), kBlack);
     const PictureRecord good = {BPoint(0, 0), BRect(0, 0, 20, 20), square.get()};
-    const auto damagedBitmap = DamagedBitmap();
+    const auto damagedBitmap = Damaged(*Photo(100, 50, 0, 0), -100);
+    const auto photo = Photo(kPhotoColumns, kPhotoRows, 0, 0);
+    const auto damagedPhoto = Damaged(*photo, photo->FlattenedSize() / 2);
+    BMallocIO photoBytes;
+    ASSERT_EQ(photo->Flatten(&photoBytes), B_OK);
+    const auto* flatPhoto = static_cast<const uint8*>(photoBytes.Buffer());
+    const size_t photoSize = photoBytes.BufferLength();
+    // Its last operation's size, a PopState's 0.
+    const size_t lastOpSize = photoSize - 4;
     struct Case {
         const char* name;
         std::function<void(SpoolFile&)> write;
@@ -340,6 +403,22 @@ TEST_F(BJCTest, DamagedPageRecordsFailAndSendNothing)
          [&](SpoolFile& s) {
              s.Page({{BPoint(0, 0), BRect(0, 0, 20, 20), square.get()},
                      {BPoint(0, 0), BRect(0, 0, 20, 20), damagedBitmap.get()}});
+         }},
+        {"large bitmap with damaged pixels",
+         [&](SpoolFile& s) {
+             s.Page({{BPoint(0, 0), BRect(0, 0, 300, 200), damagedPhoto.get()}});
+         }},
+        {"large picture cut short",
+         [&](SpoolFile& s) {
+             const Bytes header(48 + 24, 0);
+             s.Count(1).Raw(header.data(), header.size()).Raw(flatPhoto, photoSize - 1);
+         }},
+        {"large picture with a damaged operation",
+         [&](SpoolFile& s) {
+             Bytes bytes(48 + 24, 0);
+             bytes.insert(bytes.end(), flatPhoto, flatPhoto + photoSize);
+             bytes[48 + 24 + lastOpSize] = 1;
+             s.Count(1).Raw(bytes.data(), bytes.size());
          }},
         {"rectangle of infinite size",
          [&](SpoolFile& s) {
