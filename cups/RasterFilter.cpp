@@ -11,11 +11,9 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include <Bitmap.h>
 #include <DataIO.h>
-#include <GrayPixels.h>
 #include <OS.h>
 
 #include "pipeline/BJCCommandWriter.h"
@@ -33,14 +31,14 @@ constexpr unsigned char kWhite = 0xFF;
 // IPP's own upper bound for copies.
 constexpr uint32 kMaxCopies = 9999;
 
-// A page is expanded and encoded on at most this many of the idle cores. The more threads
-// share the halftoner's wavefront, the longer each waits on the band above: past four a
-// letter page costs markedly more processor time for little less wall time, and four keep
-// pace with the rasterizer that feeds the filter, which needs cores of its own.
+// A page is encoded on at most this many of the idle cores. The more threads share the
+// halftoner's wavefront, the longer each waits on the band above: past four a letter page
+// costs markedly more processor time for little less wall time, and four keep pace with the
+// rasterizer that feeds the filter, which needs cores of its own.
 constexpr int32 kMaxPageThreads = 4;
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// Tens of megabytes touched for the first time: in huge pages where the kernel has them, a
+// Megabytes touched for the first time: in huge pages where the kernel has them, a
 // page's first touch takes a few dozen faults instead of tens of thousands.
 unsigned char* allocate_page_memory(size_t size)
 {
@@ -123,6 +121,13 @@ status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* proble
                    " bits a pixel): use the queue's PPD";
         return B_NOT_SUPPORTED;
     }
+    // A row is read straight into its place on the sheet, one byte a pixel: the reader holds
+    // a row to its pixels' whole bytes, and a row of any other length never reaches the page.
+    if (header.bytesPerLine != header.width) {
+        *problem = "The raster is damaged: its rows are " + std::to_string(header.bytesPerLine) +
+                   " bytes for " + std::to_string(header.width) + " pixels";
+        return B_BAD_DATA;
+    }
     const uint32 resolution = uint32(fJob.resolution);
     if (header.hwResolution[0] != resolution || header.hwResolution[1] != resolution) {
         *problem = "The raster is at " + std::to_string(header.hwResolution[0]) + "x" +
@@ -173,25 +178,36 @@ status_t RasterFilter::PlacePage(RasterPage* page) const
     return B_OK;
 }
 
-// The raster's rows, as they come, into one gray page.
+// The raster's rows, as they come, straight into their place on the sheet, and the sheet
+// around them white, row by row: every byte of the page is written once.
 status_t RasterFilter::ReadRows(RasterPage* page)
 {
-    const RasterHeader& header = page->header;
-    const size_t bytes = size_t(header.bytesPerLine) * header.height;
-    if (bytes > page->grayCapacity) {
-        page->gray.reset();
-        page->gray.reset(new (std::nothrow) unsigned char[bytes]);
-        page->grayCapacity = page->gray ? bytes : 0;
-        if (!page->gray) {
-            page->problem = "Out of memory for the raster";
+    const size_t bytesPerRow = size_t(page->width) + 1;
+    const size_t bytes = bytesPerRow * (size_t(page->height) + 1);
+    if (bytes > page->capacity) {
+        page->pixels.reset(allocate_page_memory(bytes));
+        page->capacity = page->pixels ? bytes : 0;
+        if (!page->pixels) {
+            page->problem = "Out of memory for the page";
             return B_NO_MEMORY;
         }
     }
-    for (uint32 y = 0; y < header.height; y++) {
-        if (fReader.ReadRow(page->gray.get() + size_t(y) * header.bytesPerLine) != B_OK) {
+    const Placement& placement = page->placement;
+    const size_t left = size_t(placement.left);
+    const size_t right = bytesPerRow - left - placement.width;
+    for (int32 y = 0; y <= page->height; y++) {
+        unsigned char* row = page->pixels.get() + size_t(y) * bytesPerRow;
+        const int32 rasterRow = y - placement.top;
+        if (rasterRow < 0 || uint32(rasterRow) >= placement.height) {
+            std::memset(row, kWhite, bytesPerRow);
+            continue;
+        }
+        std::memset(row, kWhite, left);
+        if (fReader.ReadRow(row + left) != B_OK) {
             page->problem = "The raster is damaged: " + fReader.Problem();
             return fReader.InitCheck();
         }
+        std::memset(row + left + placement.width, kWhite, right);
         if (Cancelled()) {
             page->problem = "The job was cancelled";
             return B_CANCELED;
@@ -231,62 +247,11 @@ void RasterFilter::FinishReading()
     fReadStarted = false;
 }
 
-// Each gray byte becomes a pixel of three equal colour bytes, the way the driver's page
-// bitmap holds a gray dot, and the sheet around the raster is white. Every byte of the
-// bitmap is written once, by bands of rows on the idle cores.
-status_t RasterFilter::ExpandPage(const RasterPage& page)
+status_t RasterFilter::EncodePage(const RasterPage& page, BMallocIO* bytes)
 {
-    fWidth = page.width;
-    fHeight = page.height;
-    const size_t bytesPerRow = size_t(fWidth + 1) * 4;
-    const size_t bytes = bytesPerRow * size_t(fHeight + 1);
-    if (bytes > fPixelCapacity) {
-        fPixels.reset(allocate_page_memory(bytes));
-        fPixelCapacity = fPixels ? bytes : 0;
-        if (!fPixels)
-            return Fail(B_NO_MEMORY, "Out of memory for the page bitmap");
-    }
-    const Placement& placement = page.placement;
-    const size_t leftBytes = size_t(placement.left) * 4;
-    const size_t rasterBytes = size_t(placement.width) * 4;
-    auto expandRows = [&](int32 first, int32 end) {
-        for (int32 y = first; y < end; y++) {
-            unsigned char* row = fPixels.get() + size_t(y) * bytesPerRow;
-            const int32 rasterRow = y - placement.top;
-            if (rasterRow < 0 || uint32(rasterRow) >= placement.height) {
-                std::memset(row, kWhite, bytesPerRow);
-                continue;
-            }
-            std::memset(row, kWhite, leftBytes);
-            opaque_pixels_from_gray(page.gray.get() + size_t(rasterRow) * placement.width,
-                                    reinterpret_cast<uint32*>(row + leftBytes), placement.width);
-            std::memset(row + leftBytes + rasterBytes, kWhite,
-                        bytesPerRow - leftBytes - rasterBytes);
-        }
-    };
-    const int32 rows = fHeight + 1;
-    const int32 bands = count_page_threads();
-    std::vector<std::thread> threads(size_t(bands - 1));
-    int32 next = 0;
-    for (int32 band = 0; band + 1 < bands; band++) {
-        const int32 end = int32(int64(rows) * (band + 1) / bands);
-        if (!start_thread(&threads[size_t(band)],
-                          [&expandRows, next, end] { expandRows(next, end); }))
-            break;
-        next = end;
-    }
-    expandRows(next, rows);
-    for (std::thread& thread : threads) {
-        if (thread.joinable())
-            thread.join();
-    }
-    return B_OK;
-}
-
-status_t RasterFilter::EncodePage(BMallocIO* bytes)
-{
-    const PixelBuffer page{fPixels.get(), int32(size_t(fWidth + 1) * 4), fWidth, fHeight};
-    PageEncoder encoder(page);
+    const PixelBuffer pixels{page.pixels.get(), page.width + 1, page.width, page.height,
+                             PixelLayout::kGray8};
+    PageEncoder encoder(pixels);
     const status_t status = encoder.Encode(count_page_threads());
     if (status != B_OK)
         return Fail(status, "Out of memory for encoding the page");
@@ -351,7 +316,7 @@ status_t RasterFilter::PrintNextPage()
     StartReading();
 
     BMallocIO bytes;
-    if (ExpandPage(fPage) != B_OK || EncodePage(&bytes) != B_OK)
+    if (EncodePage(fPage, &bytes) != B_OK)
         return fStatus;
     if (Cancelled())
         return Fail(B_CANCELED, "The job was cancelled");

@@ -30,10 +30,10 @@ struct FilterJob {
     const std::atomic<bool>* cancelled = nullptr;
 };
 
-// The page loop of the CUPS filter: reads CUPS raster pages, places each on a page bitmap of
+// The page loop of the CUPS filter: reads CUPS raster pages, places each on a gray page of
 // its full sheet at the offset of its imageable area, and sends it through the page pipeline
-// to output, the same bytes the driver sends for that page bitmap. The printer is set up at
-// the start of every copy, as the driver's job loop does.
+// to output, the same bytes the driver sends for a page bitmap of those grays. The printer is set
+// up at the start of every copy, as the driver's job loop does.
 //
 // A page goes out only whole: nothing is written until it is read, placed and encoded, and
 // then it is written in one piece. Uncollated copies repeat each page; collated ones keep the
@@ -66,19 +66,20 @@ private:
         int32 left, top;
         uint32 width, height;
     };
-    // A page as read from the raster, checked and placed, before it becomes a page bitmap.
+    struct FreeDeleter {
+        void operator()(unsigned char* data) const { std::free(data); }
+    };
+    // A page as read from the raster, checked and placed: its rows lie at their place on an
+    // 8-bit gray page of the whole sheet, W + 1 by H + 1 bytes, white around them.
     struct RasterPage {
         status_t status = B_OK;
         std::string problem;
         RasterHeader header = {};
         Placement placement = {};
-        int32 width = 0; // the page bitmap's W and H
+        int32 width = 0; // the sheet's W and H
         int32 height = 0;
-        std::unique_ptr<unsigned char[]> gray;
-        size_t grayCapacity = 0;
-    };
-    struct FreeDeleter {
-        void operator()(unsigned char* data) const { std::free(data); }
+        std::unique_ptr<unsigned char, FreeDeleter> pixels;
+        size_t capacity = 0;
     };
 
     status_t Fail(status_t status, const std::string& problem);
@@ -90,8 +91,7 @@ private:
     status_t ReadRows(RasterPage* page);
     void StartReading();
     void FinishReading();
-    status_t ExpandPage(const RasterPage& page);
-    status_t EncodePage(BMallocIO* bytes);
+    status_t EncodePage(const RasterPage& page, BMallocIO* bytes);
     status_t Send(const void* data, size_t size);
     status_t KeepForLaterCopies(const BMallocIO& bytes);
     bool Cancelled() const;
@@ -109,9 +109,5 @@ private:
     RasterPage fNextPage;
     std::thread fReading;
     bool fReadStarted = false;
-    std::unique_ptr<unsigned char, FreeDeleter> fPixels;
-    size_t fPixelCapacity = 0;
-    int32 fWidth = 0;
-    int32 fHeight = 0;
     int fKeptFd = -1;
 };

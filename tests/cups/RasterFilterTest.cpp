@@ -243,6 +243,30 @@ TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLas
     }
 }
 
+// Pages in flight keep their memory from page to page: a small page placed off its sheet's
+// corner after black pages of a larger sheet prints as it does alone, white around it.
+TEST_F(RasterFilterTest, EachPagePrintsAsItDoesAloneWhateverCameBefore)
+{
+    const auto black = std::make_pair(RasterStream::GrayHeader(400, 300, 80, 60),
+                                      std::vector<unsigned char>(400 * 300, 0x00));
+    const auto small =
+        std::make_pair(RasterStream::GrayHeader(100, 80, 40, 30, 20, 10), gray_pattern(100, 80, 1));
+    auto print = [](std::initializer_list<std::pair<cups_page_header2_t, Bytes>> pages) {
+        RasterStream stream(CUPS_RASTER_WRITE);
+        for (const auto& [header, pixels] : pages)
+            stream.Page(header, pixels);
+        const FilterRun run = run_filter(stream.Bytes());
+        EXPECT_EQ(run.status, B_OK) << run.problem;
+        return run.bytes;
+    };
+    const Bytes blackAlone = print({black});
+    const Bytes smallAlone = print({small});
+    const Bytes blackPage(blackAlone.begin() + 34, blackAlone.end());
+    const Bytes smallPage(smallAlone.begin() + 34, smallAlone.end());
+    EXPECT_TRUE(print({black, black, small, small}) ==
+                concat({blackAlone, blackPage, smallPage, smallPage}));
+}
+
 TEST_F(RasterFilterTest, RefusesRasterItCannotPrintAndSendsNothing)
 {
     auto raster = [](std::function<void(cups_page_header2_t&)> change) {
