@@ -11,14 +11,7 @@
 namespace
 {
 
-constexpr uint32 kWhitePixel = 0xFFFFFFFF;
-
-// A page bitmap pixel of gray level v: blue, green and red v, the fourth byte as a white
-// page has it.
-inline uint32 GrayPixel(uint32 v)
-{
-    return 0xFF000000 | v << 16 | v << 8 | v;
-}
+constexpr unsigned char kWhite = 0xFF;
 
 // length dots at resolution, in dots at the printer's, rounded up as the driver rounds a
 // page bitmap's bounds.
@@ -83,7 +76,7 @@ status_t RasterPage::Allocate(int32 width, int32 height)
         return B_OK;
     // The bitmap has a column and a row more than the sheet's width and height, as the
     // driver's page bitmap has.
-    fPixels.reset(new (std::nothrow) uint32[size_t(width + 1) * size_t(height + 1)]);
+    fPixels.reset(new (std::nothrow) unsigned char[size_t(width + 1) * size_t(height + 1)]);
     if (!fPixels) {
         fAllocatedWidth = fAllocatedHeight = 0;
         return B_NO_MEMORY;
@@ -108,29 +101,28 @@ void RasterPage::WriteLine(uint32 y, const unsigned char* line)
     const size_t stride = size_t(fWidth) + 1;
     // Rows above this line's that no line reached, the top margin first, are white.
     std::fill(fPixels.get() + size_t(fRowsWritten) * stride, fPixels.get() + size_t(first) * stride,
-              kWhitePixel);
-    uint32* row = fPixels.get() + size_t(first) * stride;
+              kWhite);
+    unsigned char* row = fPixels.get() + size_t(first) * stride;
     ConvertLine(line, row);
     for (int32 r = first + 1; r < end; r++)
-        memcpy(fPixels.get() + size_t(r) * stride, row, stride * sizeof(uint32));
+        memcpy(fPixels.get() + size_t(r) * stride, row, stride);
     fRowsWritten = end;
 }
 
-void RasterPage::ConvertLine(const unsigned char* line, uint32* row) const
+void RasterPage::ConvertLine(const unsigned char* line, unsigned char* row) const
 {
     if (fSameColumns) {
-        // The raster's columns are the sheet's: a straight loop the compiler vectorises.
+        // The raster's columns are the sheet's.
         const int32 left = std::clamp(fArea.left, 0, fWidth + 1);
         const int32 right = std::clamp(fArea.right, left, std::min(fWidth + 1, fSourceWidth));
-        std::fill(row, row + left, kWhitePixel);
-        for (int32 c = left; c < right; c++)
-            row[c] = GrayPixel(line[c]);
-        std::fill(row + right, row + fWidth + 1, kWhitePixel);
+        std::fill(row, row + left, kWhite);
+        std::copy(line + left, line + right, row + left);
+        std::fill(row + right, row + fWidth + 1, kWhite);
         return;
     }
     const int32* source = fSourceColumn.data();
     for (int32 c = 0; c <= fWidth; c++)
-        row[c] = source[c] < 0 ? kWhitePixel : GrayPixel(line[source[c]]);
+        row[c] = source[c] < 0 ? kWhite : line[source[c]];
 }
 
 status_t RasterPage::Finish(PixelBuffer* page)
@@ -139,8 +131,7 @@ status_t RasterPage::Finish(PixelBuffer* page)
         return B_BAD_DATA;
     const size_t stride = size_t(fWidth) + 1;
     std::fill(fPixels.get() + size_t(fRowsWritten) * stride,
-              fPixels.get() + size_t(fHeight + 1) * stride, kWhitePixel);
-    *page = {reinterpret_cast<unsigned char*>(fPixels.get()), int32(stride * sizeof(uint32)),
-             fWidth, fHeight};
+              fPixels.get() + size_t(fHeight + 1) * stride, kWhite);
+    *page = {fPixels.get(), int32(stride), fWidth, fHeight, PixelLayout::kGray8};
     return B_OK;
 }

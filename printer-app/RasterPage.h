@@ -11,9 +11,10 @@
 struct cups_page_header2_s;
 
 // One page of a raster document (PWG or Apple raster, or the raster PAPPL renders JPEG and
-// PNG into) drawn into a page bitmap of the whole sheet at the printer's resolution, white
-// outside the printable area. Lines at another resolution are scaled to the printer's, the
-// nearest dot. The bitmap is kept from page to page while the size stays.
+// PNG into) drawn into an 8-bit gray page of the whole sheet at the printer's resolution,
+// white outside the printable area, which prints as the driver's page bitmap of those grays.
+// Lines at another resolution are scaled to the printer's, the nearest dot. The page is kept
+// from page to page while the size stays.
 class RasterPage
 {
 public:
@@ -25,14 +26,14 @@ public:
     status_t Start(const cups_page_header2_s& header);
     // Line y of the raster, as the header describes it; lines come in order.
     void WriteLine(uint32 y, const unsigned char* line);
-    // The page for the raster passes, the sheet's width and height rounded up to dots as
-    // the driver's page bitmap has them; B_BAD_DATA when lines are missing, so that nothing
+    // The gray page for the raster passes, the sheet's width and height rounded up to dots
+    // as the driver's page bitmap has them; B_BAD_DATA when lines are missing, so that nothing
     // is printed of a page that did not arrive whole.
     status_t Finish(PixelBuffer* page);
 
 private:
     status_t Allocate(int32 width, int32 height);
-    void ConvertLine(const unsigned char* line, uint32* row) const;
+    void ConvertLine(const unsigned char* line, unsigned char* row) const;
 
     Margins fMargins;
     int fResolution;
@@ -48,5 +49,5 @@ private:
     int32 fHeight = 0;
     int32 fAllocatedWidth = 0;
     int32 fAllocatedHeight = 0;
-    std::unique_ptr<uint32[]> fPixels;
+    std::unique_ptr<unsigned char[]> fPixels;
 };

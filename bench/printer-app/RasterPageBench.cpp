@@ -1,8 +1,8 @@
 // bench_app_page RASTER [RUNS]: what a page of PWG raster costs the printer application
 // beyond the page pipeline. For every page of the file (8-bit gray, read once into memory),
 // the mean over RUNS of
-//   - the pipeline alone: PageEncoder on the page bitmap, into a sink that drops the bytes;
-//   - the application: the raster lines drawn into the sheet's page bitmap by RasterPage,
+//   - the pipeline alone: PageEncoder on the sheet's gray page, into a sink that drops the bytes;
+//   - the application: the raster lines drawn into the sheet's gray page by RasterPage,
 //     then JobOutput, which runs the same pipeline, into the same sink.
 
 #include <chrono>
@@ -102,7 +102,8 @@ int main(int argc, char* argv[])
             DrawPage(sheet, pages[i], &pixels);
             copy.assign(pixels.bits,
                         pixels.bits + size_t(pixels.bytesPerRow) * (pixels.height + 1));
-            PixelBuffer fresh{copy.data(), pixels.bytesPerRow, pixels.width, pixels.height};
+            PixelBuffer fresh = pixels;
+            fresh.bits = copy.data();
             auto start = Clock::now();
             PageEncoder encoder(fresh);
             encoder.Encode(count_idle_cores());

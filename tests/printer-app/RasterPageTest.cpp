@@ -46,7 +46,7 @@ std::vector<std::pair<int32, int32>> BlackPixels(const PixelBuffer& page)
     std::vector<std::pair<int32, int32>> black;
     for (int32 y = 0; y < page.height; y++) {
         for (int32 x = 0; x < page.width; x++) {
-            if (page.Row(y)[4 * x] == 0)
+            if (page.Row(y)[x] == 0)
                 black.emplace_back(x, y);
         }
     }
