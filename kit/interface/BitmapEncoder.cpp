@@ -6,6 +6,7 @@
 
 #include <Bitmap.h>
 #include <ByteOrder.h>
+#include <DataIO.h>
 #include <OS.h>
 
 #include "GrayPixels.h"
@@ -40,12 +41,83 @@ ZSTD_CCtx* ThreadContext()
 
 enum class RowForm { AsStored, Gray };
 
+// Where an encoded bitmap goes; an attempt at it can be taken back.
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual bool Put(const uint8* data, size_t size) = 0;
+    // Takes back all that was put.
+    virtual bool Restart() = 0;
+    virtual void Reserve(size_t) {}
+};
+
+class VectorOutput : public Output
+{
+public:
+    explicit VectorOutput(std::vector<uint8>& out) : fOut(out), fStart(out.size()) {}
+
+    bool Put(const uint8* data, size_t size) override
+    {
+        fOut.insert(fOut.end(), data, data + size);
+        return true;
+    }
+
+    bool Restart() override
+    {
+        fOut.resize(fStart);
+        return true;
+    }
+
+    // Room for the worst case up front: growing a vector of tens of megabytes row by row
+    // would copy it over and over. Only what is written is touched.
+    void Reserve(size_t size) override { fOut.reserve(fOut.size() + size); }
+
+private:
+    std::vector<uint8>& fOut;
+    size_t fStart;
+};
+
+// Into a stream at its end, as the compressor makes it: a page's photograph is tens of
+// megabytes that need not be held.
+class StreamOutput : public Output
+{
+public:
+    explicit StreamOutput(BPositionIO* stream) : fStream(stream), fStart(stream->Position()) {}
+
+    bool Put(const uint8* data, size_t size) override
+    {
+        fFailed = fFailed || fStream->WriteExactly(data, size) != B_OK;
+        return !fFailed;
+    }
+
+    bool Restart() override
+    {
+        fFailed = fFailed || fStart < 0 || fStream->Seek(fStart, SEEK_MODE_SET) != fStart ||
+                  fStream->SetSize(fStart) != B_OK;
+        return !fFailed;
+    }
+
+    bool Failed() const { return fFailed; }
+
+    size_t Written() const
+    {
+        const off_t position = fStream->Position();
+        return position > fStart ? size_t(position - fStart) : 0;
+    }
+
+private:
+    BPositionIO* fStream;
+    off_t fStart;
+    bool fFailed = false;
+};
+
 // Writes the rows as one frame into out; false when the compressor fails, or when a row
 // meant to go as gray holds a pixel that is not an opaque gray.
 class FrameWriter
 {
 public:
-    FrameWriter(const BBitmap& bitmap, RowForm form, std::vector<uint8>& out)
+    FrameWriter(const BBitmap& bitmap, RowForm form, Output& out)
         : fBitmap(bitmap), fForm(form), fOut(out), fContext(ThreadContext())
     {
         const int32 columns = bitmap.Bounds().IntegerWidth() + 1;
@@ -58,9 +130,7 @@ public:
     {
         if (fContext == nullptr || !Configure())
             return false;
-        // Room for the worst case up front: growing a vector of tens of megabytes row by
-        // row would copy it over and over. Only what is written is touched.
-        fOut.reserve(fOut.size() + ZSTD_compressBound(fRowBytes * size_t(fRows)));
+        fOut.Reserve(ZSTD_compressBound(fRowBytes * size_t(fRows)));
         std::vector<uint8> gray(fForm == RowForm::Gray ? fRowBytes : 0);
         const auto* bits = static_cast<const uint8*>(fBitmap.Bits());
         for (int32 y = 0; y < fRows; y++) {
@@ -107,8 +177,7 @@ private:
         for (;;) {
             ZSTD_outBuffer output{fScratch.data(), fScratch.size(), 0};
             const size_t left = ZSTD_compressStream2(fContext, &output, &input, mode);
-            fOut.insert(fOut.end(), fScratch.begin(), fScratch.begin() + ptrdiff_t(output.pos));
-            if (ZSTD_isError(left))
+            if (ZSTD_isError(left) || !fOut.Put(fScratch.data(), output.pos))
                 return false;
             const bool done = mode == ZSTD_e_end ? left == 0 : input.pos == input.size;
             if (done)
@@ -118,31 +187,51 @@ private:
 
     const BBitmap& fBitmap;
     RowForm fForm;
-    std::vector<uint8>& fOut;
+    Output& fOut;
     ZSTD_CCtx* fContext;
     std::vector<uint8> fScratch = std::vector<uint8>(ZSTD_CStreamOutSize());
     size_t fRowBytes = 0;
     int32 fRows = 0;
 };
 
+// The colour space, columns and rows, then the frame; a B_RGB32 bitmap is tried as gray
+// first.
+bool Encode(const BBitmap& bitmap, Output& out)
+{
+    const bool maybeGray = bitmap.ColorSpace() == B_RGB32;
+    color_space space = maybeGray ? B_GRAY8 : bitmap.ColorSpace();
+    for (RowForm form : {maybeGray ? RowForm::Gray : RowForm::AsStored, RowForm::AsStored}) {
+        uint8 header[12];
+        store_le32(header, uint32(space));
+        store_le32(header + 4, uint32(bitmap.Bounds().IntegerWidth() + 1));
+        store_le32(header + 8, uint32(bitmap.Bounds().IntegerHeight() + 1));
+        if (out.Put(header, sizeof header) && FrameWriter(bitmap, form, out).Write())
+            return true;
+        space = bitmap.ColorSpace();
+        if (!out.Restart() || form == RowForm::AsStored)
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 status_t BitmapEncoder::Append(const BBitmap& bitmap, std::vector<uint8>& out)
 {
-    const size_t start = out.size();
-    const bool maybeGray = bitmap.ColorSpace() == B_RGB32;
-    color_space space = maybeGray ? B_GRAY8 : bitmap.ColorSpace();
-    for (RowForm form : {maybeGray ? RowForm::Gray : RowForm::AsStored, RowForm::AsStored}) {
-        out.resize(start + 12);
-        store_le32(out.data() + start, uint32(space));
-        store_le32(out.data() + start + 4, uint32(bitmap.Bounds().IntegerWidth() + 1));
-        store_le32(out.data() + start + 8, uint32(bitmap.Bounds().IntegerHeight() + 1));
-        if (FrameWriter(bitmap, form, out).Write())
-            return B_OK;
-        space = bitmap.ColorSpace();
-        if (form == RowForm::AsStored)
-            break;
-    }
-    out.resize(start);
+    VectorOutput output(out);
+    if (Encode(bitmap, output))
+        return B_OK;
+    output.Restart();
     return B_NO_MEMORY;
+}
+
+status_t BitmapEncoder::Write(const BBitmap& bitmap, BPositionIO* stream, size_t* size)
+{
+    StreamOutput output(stream);
+    const bool encoded = Encode(bitmap, output);
+    *size = output.Written();
+    if (encoded)
+        return B_OK;
+    // The compressor fails only for want of memory.
+    return output.Failed() ? B_IO_ERROR : B_NO_MEMORY;
 }

@@ -35,6 +35,7 @@ public:
 private:
     friend class BView;
     friend class PicturePlayer;
+    friend class PictureStreamer;
     struct Data;
     std::unique_ptr<Data> fData;
 };

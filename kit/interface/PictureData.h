@@ -5,6 +5,7 @@
 #include <Picture.h>
 
 #include "PictureFormat.h"
+#include "PictureWriter.h"
 
 // The operations of a picture as they are flattened, without the header.
 struct BPicture::Data {
@@ -16,4 +17,7 @@ struct BPicture::Data {
     // Operations of codes this reader does not know are among ops, here or in a nested
     // picture.
     bool unknownOperations = false;
+    // While it is recorded straight into a stream (PictureStreamer): ops holds only what is
+    // not written there yet.
+    PictureOutput output;
 };

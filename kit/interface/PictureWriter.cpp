@@ -11,13 +11,24 @@
 
 #include "BitmapEncoder.h"
 
-PictureWriter::PictureWriter(std::vector<uint8>& ops, status_t& status) : fOps(ops), fStatus(status)
+namespace
+{
+
+// Bitmaps and pictures smaller than this are held with the rest of a recording even when it
+// goes into a stream: a page of text draws many small ones.
+constexpr size_t kMinWrittenOut = size_t(1) << 20;
+
+} // namespace
+
+PictureWriter::PictureWriter(std::vector<uint8>& ops, status_t& status, PictureOutput& output)
+    : fOps(ops), fStatus(status), fOutput(output)
 {
 }
 
+// Operations are placed by their offset among all of the recording's bytes, written or held.
 size_t PictureWriter::Begin(PictureOp op)
 {
-    size_t start = fOps.size();
+    size_t start = Size();
     Put(uint32(op));
     Put(uint32(0));
     return start;
@@ -25,17 +36,37 @@ size_t PictureWriter::Begin(PictureOp op)
 
 void PictureWriter::End(size_t start)
 {
-    if (fStatus != B_OK) {
-        fOps.resize(start);
-        return;
-    }
-    size_t payload = fOps.size() - start - kPictureOpHeaderSize;
-    if (kPictureHeaderSize + fOps.size() > kMaxPictureSize) {
-        fOps.resize(start);
+    // An operation partly written out cannot be taken back; the failure sticks all the same.
+    const bool held = start >= fOutput.written;
+    if (fStatus == B_OK && kPictureHeaderSize + Size() > kMaxPictureSize)
         Fail(B_NO_MEMORY);
+    if (fStatus != B_OK) {
+        if (held)
+            fOps.resize(start - fOutput.written);
         return;
     }
-    store_le32(fOps.data() + start + 4, uint32(payload));
+    uint8 payload[4];
+    store_le32(payload, uint32(Size() - start - kPictureOpHeaderSize));
+    if (held) {
+        std::memcpy(fOps.data() + (start - fOutput.written) + 4, payload, 4);
+        return;
+    }
+    const off_t at = fOutput.start + off_t(start) + 4;
+    if (fOutput.stream->WriteAt(at, payload, 4) != 4)
+        Fail(B_IO_ERROR);
+}
+
+bool PictureWriter::WritesOut(size_t size)
+{
+    if (fOutput.stream == nullptr || size < kMinWrittenOut || fStatus != B_OK)
+        return false;
+    if (fOutput.stream->WriteExactly(fOps.data(), fOps.size()) != B_OK) {
+        Fail(B_IO_ERROR);
+        return false;
+    }
+    fOutput.written += fOps.size();
+    fOps.clear();
+    return true;
 }
 
 void PictureWriter::Fail(status_t status)
@@ -125,6 +156,16 @@ void PictureWriter::Put(const BRegion& region)
 
 void PictureWriter::Put(const BBitmap& bitmap)
 {
+    if (WritesOut(size_t(bitmap.BitsLength()))) {
+        size_t size = 0;
+        status_t status = BitmapEncoder::Write(bitmap, fOutput.stream, &size);
+        fOutput.written += size;
+        if (status != B_OK)
+            Fail(status);
+        return;
+    }
+    if (fStatus != B_OK)
+        return;
     if (status_t status = BitmapEncoder::Append(bitmap, fOps); status != B_OK)
         Fail(status);
 }
@@ -151,6 +192,14 @@ void PictureWriter::Put(const BPicture& picture)
         Fail(status_t(size));
         return;
     }
+    if (WritesOut(size_t(size))) {
+        if (status_t status = picture.Flatten(fOutput.stream); status != B_OK)
+            Fail(status);
+        fOutput.written += size_t(size);
+        return;
+    }
+    if (fStatus != B_OK)
+        return;
     fOps.reserve(fOps.size() + size_t(size));
     Appender appender(fOps);
     if (status_t status = picture.Flatten(&appender); status != B_OK)

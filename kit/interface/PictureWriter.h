@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string_view>
 #include <vector>
 
@@ -10,16 +12,27 @@
 
 class BBitmap;
 class BPicture;
+class BPositionIO;
 class BRegion;
 class BShape;
 
+// Where a picture recorded straight into a stream goes: its operations start at start in the
+// stream, and the first written bytes of them are there already; the rest are held.
+struct PictureOutput {
+    BPositionIO* stream = nullptr;
+    off_t start = 0;
+    size_t written = 0;
+};
+
 // Appends operations to a picture being recorded. The first failure (a picture that would
-// outgrow kMaxPictureSize, a clipping region over kMaxClipRects) sticks to the picture,
-// which then records nothing more.
+// outgrow kMaxPictureSize, a clipping region over kMaxClipRects, a stream that fails) sticks
+// to the picture, which then records nothing more. A picture recorded into a stream has the
+// operations before a large bitmap or picture written out, and the large one's bytes are
+// written as they are made, rather than held.
 class PictureWriter
 {
 public:
-    PictureWriter(std::vector<uint8>& ops, status_t& status);
+    PictureWriter(std::vector<uint8>& ops, status_t& status, PictureOutput& output);
 
     template <typename... Fields> void Write(PictureOp op, const Fields&... fields)
     {
@@ -50,7 +63,13 @@ private:
     void Put(const BPicture& picture);
     void PutBytes(const void* data, size_t size);
     void Fail(status_t status);
+    // Whether a part of that many bytes goes straight into the stream, once what is held is
+    // written there.
+    bool WritesOut(size_t size);
+    // The operations' bytes so far, written or held.
+    size_t Size() const { return fOutput.written + fOps.size(); }
 
     std::vector<uint8>& fOps;
     status_t& fStatus;
+    PictureOutput& fOutput;
 };

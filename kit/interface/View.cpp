@@ -90,7 +90,8 @@ private:
 struct BView::Data {
     struct Recording {
         explicit Recording(BPicture* target)
-            : picture(target), writer(target->fData->ops, target->fData->status)
+            : picture(target),
+              writer(target->fData->ops, target->fData->status, target->fData->output)
         {
         }
         BPicture* picture;

@@ -3,26 +3,18 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include <DataIO.h>
 #include <File.h>
 #include <Message.h>
 #include <Picture.h>
+#include <PictureStreamer.h>
 #include <Region.h>
 #include <SpoolFormat.h>
 #include <View.h>
 
 namespace
 {
-
-struct PictureRecord {
-    BPoint where;
-    BRect rect;
-    // Kept as it is and flattened straight into the spool: a page's picture can be tens of
-    // megabytes.
-    std::unique_ptr<BPicture> picture;
-};
 
 // Records `draw` into a picture that places the rectangle's left top at `where`, limited
 // to the rectangle.
@@ -51,7 +43,10 @@ struct BPrintJob::Data {
     bool begun = false;
     bool finished = false;
     int32 pages = 0;
-    std::vector<PictureRecord> page;
+    // The page being recorded: where its record starts once a picture is written into it,
+    // and how many are.
+    off_t pageStart = -1;
+    int32 pictures = 0;
 
     BPositionIO* Stream() const { return file != nullptr ? file.get() : target; }
 
@@ -63,20 +58,34 @@ struct BPrintJob::Data {
 
     bool Writing() const { return status == B_OK && begun && !finished; }
 
-    void AddPicture(std::unique_ptr<BPicture> picture, BRect area, BPoint where)
-    {
-        if (status_t result = picture->InitCheck(); result != B_OK) {
-            Fail(result);
-            return;
-        }
-        page.push_back({where, area, std::move(picture)});
-    }
-
     status_t Check(status_t result)
     {
         if (result != B_OK)
             Fail(result);
         return result;
+    }
+
+    // Writes the picture record of what record draws into the picture it is given, as it is
+    // recorded: a page's picture can be tens of megabytes.
+    template <typename Record> void WritePicture(BRect area, BPoint where, Record record)
+    {
+        BPositionIO* stream = Stream();
+        BSpoolWriter writer(stream);
+        if (pageStart < 0) {
+            pageStart = stream->Position();
+            if (Check(writer.WritePictureCount(0)) != B_OK)
+                return;
+        }
+        const off_t recordStart = stream->Position();
+        BPicture picture;
+        if (Check(writer.WritePictureHeader({where, area}, 0)) != B_OK ||
+            Check(PictureStreamer::Begin(&picture, stream)) != B_OK)
+            return;
+        record(&picture);
+        size_t size = 0;
+        if (Check(PictureStreamer::Finish(&picture, &size)) == B_OK &&
+            Check(writer.SetPictureSize(recordStart, uint32(size))) == B_OK)
+            pictures++;
     }
 };
 
@@ -163,9 +172,9 @@ void BPrintJob::DrawView(BView* view, BRect rect, BPoint where)
         fData->Fail(fData->Writing() ? B_BAD_VALUE : B_NO_INIT);
         return;
     }
-    auto picture = std::make_unique<BPicture>();
-    RecordPlaced(view, rect, where, picture.get(), [&] { view->Draw(rect); });
-    fData->AddPicture(std::move(picture), rect.OffsetToCopy(where.x, where.y), where);
+    fData->WritePicture(rect.OffsetToCopy(where.x, where.y), where, [&](BPicture* picture) {
+        RecordPlaced(view, rect, where, picture, [&] { view->Draw(rect); });
+    });
 }
 
 void BPrintJob::DrawPicture(const BPicture* picture, BRect rect, BPoint where)
@@ -175,10 +184,10 @@ void BPrintJob::DrawPicture(const BPicture* picture, BRect rect, BPoint where)
         return;
     }
     BView recorder(rect, "", 0, 0);
-    auto placed = std::make_unique<BPicture>();
-    RecordPlaced(&recorder, rect, where, placed.get(),
-                 [&] { recorder.DrawPicture(picture, B_ORIGIN); });
-    fData->AddPicture(std::move(placed), rect.OffsetToCopy(where.x, where.y), where);
+    fData->WritePicture(rect.OffsetToCopy(where.x, where.y), where, [&](BPicture* placed) {
+        RecordPlaced(&recorder, rect, where, placed,
+                     [&] { recorder.DrawPicture(picture, B_ORIGIN); });
+    });
 }
 
 status_t BPrintJob::SpoolPage()
@@ -188,14 +197,10 @@ status_t BPrintJob::SpoolPage()
         return fData->status;
     }
     BSpoolWriter writer(fData->Stream());
-    if (fData->Check(writer.WritePictureCount(int32(fData->page.size()))) == B_OK) {
-        for (const PictureRecord& record : fData->page) {
-            if (fData->Check(writer.WritePicture({record.where, record.rect}, *record.picture)) !=
-                B_OK)
-                break;
-        }
-    }
-    fData->page.clear();
+    fData->Check(fData->pageStart < 0 ? writer.WritePictureCount(0)
+                                      : writer.SetPictureCount(fData->pageStart, fData->pictures));
+    fData->pageStart = -1;
+    fData->pictures = 0;
     if (fData->status == B_OK)
         fData->pages++;
     return fData->status;
@@ -219,7 +224,6 @@ void BPrintJob::CancelJob()
     fData->file.reset();
     if (ownFile)
         unlink(fData->path.c_str());
-    fData->page.clear();
     fData->finished = true;
     fData->Fail(B_CANCELED);
 }

@@ -165,16 +165,40 @@ status_t BSpoolWriter::WritePicture(const spool_picture& placement, const BPictu
     const ssize_t flattenedSize = picture.FlattenedSize();
     if (flattenedSize < 0)
         return status_t(flattenedSize);
+    if (status_t status = WritePictureHeader(placement, uint32(flattenedSize)); status != B_OK)
+        return status;
+    return picture.Flatten(fStream);
+}
+
+status_t BSpoolWriter::WritePictureHeader(const spool_picture& placement, uint32 pictureSize)
+{
     uint8 header[kRecordHeaderSize + kPlacementSize] = {};
     std::memcpy(header, kRecordMagic, sizeof(kRecordMagic));
-    store_le32(header + kRecordSizeOffset, uint32(flattenedSize));
+    store_le32(header + kRecordSizeOffset, pictureSize);
     const float values[6] = {placement.where.x,   placement.where.y,     placement.frame.left,
                              placement.frame.top, placement.frame.right, placement.frame.bottom};
     for (size_t i = 0; i < 6; i++)
         store_float(header + kRecordHeaderSize + 4 * i, values[i]);
-    if (status_t status = fStream->WriteExactly(header, sizeof(header)); status != B_OK)
-        return status;
-    return picture.Flatten(fStream);
+    return fStream->WriteExactly(header, sizeof(header));
+}
+
+status_t BSpoolWriter::SetPictureSize(off_t recordStart, uint32 pictureSize)
+{
+    uint8 bytes[sizeof(uint32)];
+    store_le32(bytes, pictureSize);
+    if (fStream->WriteAt(recordStart + off_t(kRecordSizeOffset), bytes, sizeof(bytes)) !=
+        ssize_t(sizeof(bytes)))
+        return B_IO_ERROR;
+    return B_OK;
+}
+
+status_t BSpoolWriter::SetPictureCount(off_t pageStart, int32 count)
+{
+    uint8 bytes[sizeof(int32)];
+    store_le32(bytes, uint32(count));
+    if (fStream->WriteAt(pageStart, bytes, sizeof(bytes)) != ssize_t(sizeof(bytes)))
+        return B_IO_ERROR;
+    return B_OK;
 }
 
 status_t BSpoolWriter::WritePageCount(int32 pageCount)

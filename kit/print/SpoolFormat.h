@@ -85,6 +85,12 @@ public:
     status_t WritePictureCount(int32 count);
     // The record's header and placement, then the picture flattened straight into the stream.
     status_t WritePicture(const spool_picture& placement, const BPicture& picture);
+    // The record's header and placement alone, for a picture of pictureSize bytes that
+    // follows; SetPictureSize gives the size once it is known.
+    status_t WritePictureHeader(const spool_picture& placement, uint32 pictureSize);
+    status_t SetPictureSize(off_t recordStart, uint32 pictureSize);
+    // Gives the page record that starts at pageStart its picture count.
+    status_t SetPictureCount(off_t pageStart, int32 count);
     // Puts the page count into the header; the file is then complete.
     status_t WritePageCount(int32 pageCount);
 

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <Bitmap.h>
 #include <ByteOrder.h>
@@ -14,6 +17,8 @@
 #include <Message.h>
 #include <Picture.h>
 #include <PrintJob.h>
+#include <Region.h>
+#include <SpoolFormat.h>
 #include <View.h>
 
 namespace
@@ -244,6 +249,118 @@ TEST_F(PrintJobTest, CancelRemovesTheFileAndStreamsWork)
     const auto* bytes = static_cast<const uint8*>(stream.Buffer());
     EXPECT_EQ(load_le32(bytes + 4), 1u);
     EXPECT_EQ(stream.BufferLength(), load_le32(bytes + 12) + 4);
+}
+
+// Draws bitmaps large enough to be written into the spool file as they are compressed, and
+// small enough to be compressed on one thread, whose frames are the same on every machine:
+// one of photograph-like noise, one gray above and colour below (tried as gray first), and
+// shapes between them.
+class PhotoView : public BView
+{
+public:
+    PhotoView() : BView(BRect(0, 0, 299, 199), "photo", 0, B_WILL_DRAW)
+    {
+        for (int32 i = 0; i < 1000 * 800; i++)
+            static_cast<uint32*>(fNoise.Bits())[i] = uint32(i * 2654435761u) | 0xff000000u;
+        auto* mixed = static_cast<uint32*>(fMixed.Bits());
+        for (int32 i = 0; i < 800 * 600; i++)
+            mixed[i] = i < 800 * 500 ? uint32(i * 40503u) % 251 * 0x010101u | 0xff000000u
+                                     : uint32(i * 2654435761u) | 0xff000000u;
+    }
+    void Draw(BRect) override
+    {
+        FillRect(BRect(1, 1, 5, 5));
+        DrawBitmap(&fNoise, BRect(0, 0, 299, 199));
+        SetHighColor(0, 0, 255);
+        FillRect(BRect(10, 10, 20, 20));
+        DrawBitmap(&fMixed, BRect(100, 50, 259, 169));
+        StrokeLine(BPoint(0, 0), BPoint(299, 199));
+    }
+
+private:
+    BBitmap fNoise{BRect(0, 0, 999, 799), B_RGB32};
+    BBitmap fMixed{BRect(0, 0, 799, 599), B_RGB32};
+};
+
+// The spool file of two pages, the first with the photograph twice and the red page between,
+// the second blank, written straight into the file as it is recorded.
+void SpoolPhotoPages(BPrintJob& job)
+{
+    PhotoView photo;
+    PageView page;
+    job.DrawView(&photo, photo.Bounds(), BPoint(10, 20));
+    job.DrawView(&page, page.Bounds(), BPoint(0, 0));
+    job.DrawView(&photo, BRect(50, 50, 149, 99), BPoint(300, 400));
+    ASSERT_EQ(job.SpoolPage(), B_OK);
+    ASSERT_EQ(job.SpoolPage(), B_OK);
+}
+
+// Records the view's drawing placed as BPrintJob places it, into a picture held whole.
+std::unique_ptr<BPicture> Placed(BView* view, BRect rect, BPoint where)
+{
+    auto picture = std::make_unique<BPicture>();
+    view->BeginPicture(picture.get());
+    view->PushState();
+    view->SetOrigin(where - rect.LeftTop());
+    BRegion clip(rect);
+    view->ConstrainClippingRegion(&clip);
+    view->Draw(rect);
+    view->PopState();
+    view->EndPicture();
+    return picture;
+}
+
+TEST_F(PrintJobTest, PicturesWrittenAsTheyAreRecordedLayTheFileOutAsWholeOnes)
+{
+    BPrintJob job("photos");
+    job.SetSettings(Settings());
+    job.SetSpoolPath(fPath.c_str());
+    ASSERT_EQ(job.BeginJob(), B_OK);
+    SpoolPhotoPages(job);
+    ASSERT_EQ(job.CommitJob(), B_OK);
+
+    // The same pages, each picture recorded whole first and flattened into the file.
+    BMallocIO expected;
+    BMessage settings(*Settings());
+    BSpoolWriter writer(&expected);
+    ASSERT_EQ(writer.WriteHeader(settings), B_OK);
+    PhotoView photo;
+    PageView page;
+    ASSERT_EQ(writer.WritePictureCount(3), B_OK);
+    for (auto [view, rect, where] :
+         {std::tuple<BView*, BRect, BPoint>{&photo, photo.Bounds(), BPoint(10, 20)},
+          {&page, page.Bounds(), BPoint(0, 0)},
+          {&photo, BRect(50, 50, 149, 99), BPoint(300, 400)}}) {
+        const auto picture = Placed(view, rect, where);
+        ASSERT_EQ(writer.WritePicture({where, rect.OffsetToCopy(where.x, where.y)}, *picture),
+                  B_OK);
+    }
+    ASSERT_EQ(writer.WritePictureCount(0), B_OK);
+    ASSERT_EQ(writer.WritePageCount(2), B_OK);
+
+    BFile file(fPath.c_str(), B_READ_ONLY);
+    off_t size = 0;
+    ASSERT_EQ(file.GetSize(&size), B_OK);
+    ASSERT_EQ(size, off_t(expected.BufferLength()));
+    std::string bytes(size_t(size), '\0');
+    ASSERT_EQ(file.ReadAt(0, bytes.data(), bytes.size()), ssize_t(size));
+    EXPECT_EQ(std::memcmp(bytes.data(), expected.Buffer(), bytes.size()), 0);
+}
+
+TEST_F(PrintJobTest, StreamThatFailsWhileAPictureIsWrittenFailsTheJob)
+{
+    // Room for the settings and the start of the photograph, not all of it.
+    std::vector<uint8> room(2 << 20);
+    BMemoryIO stream(room.data(), room.size());
+    BPrintJob job("short");
+    job.SetSettings(Settings());
+    job.SetSpoolTarget(&stream);
+    ASSERT_EQ(job.BeginJob(), B_OK);
+    PhotoView photo;
+    job.DrawView(&photo, photo.Bounds(), BPoint(0, 0));
+    EXPECT_NE(job.InitCheck(), B_OK);
+    EXPECT_NE(job.SpoolPage(), B_OK);
+    EXPECT_NE(job.CommitJob(), B_OK);
 }
 
 } // namespace
