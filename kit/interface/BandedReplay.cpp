@@ -19,6 +19,9 @@ constexpr int32 kMinRows = 512;
 constexpr int32 kMinBandRows = 128;
 
 std::atomic<int> sForcedCount{0};
+// Set on the pool's threads, and on a thread while it runs jobs on them: work split into bands
+// from within a band runs its bands itself, one after the other.
+thread_local bool tInBand = false;
 
 // Threads kept for the process: starting a dozen threads for each replay costs more than a
 // page of text takes to draw on them. One replay uses the pool at a time. The pool is never
@@ -30,6 +33,19 @@ public:
     // Runs job(0) to job(count - 1), job(0) on the calling thread, the others on the pool's
     // threads as they come free, or on the caller when no thread can be started.
     void Run(int count, const std::function<void(int)>& job)
+    {
+        if (tInBand) {
+            for (int index = 0; index < count; index++)
+                job(index);
+            return;
+        }
+        tInBand = true;
+        RunOnPool(count, job);
+        tInBand = false;
+    }
+
+private:
+    void RunOnPool(int count, const std::function<void(int)>& job)
     {
         std::lock_guard run(fRunLock);
         std::unique_lock lock(fLock);
@@ -53,7 +69,6 @@ public:
         fJob = nullptr;
     }
 
-private:
     void Grow(int threads)
     {
         for (; fThreads < threads; fThreads++) {
@@ -67,6 +82,7 @@ private:
 
     void Serve()
     {
+        tInBand = true;
         std::unique_lock lock(fLock);
         for (;;) {
             fWake.wait(lock, [&] { return fJob != nullptr && fNext < fCount; });

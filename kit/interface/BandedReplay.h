@@ -21,5 +21,6 @@ public:
 };
 
 // Splits rows [0, rows) into `count` bands of nearly equal height and runs work(top, bottom)
-// for each at the same time, returning when all are done.
+// for each at the same time, returning when all are done. Called from within a band, it runs
+// the bands one after the other on that band's thread.
 void for_each_band(int32 rows, int count, const std::function<void(int32, int32)>& work);
