@@ -11,6 +11,7 @@
 #include <Bitmap.h>
 #include <DataIO.h>
 
+#include "GrayPixels.h"
 #include "PictureFormat.h"
 
 namespace
@@ -38,6 +39,8 @@ ZSTD_DCtx* ThreadContext()
 
 size_t EncodedBitmap::RowBytes() const
 {
+    if (space == B_GRAY1)
+        return (size_t(columns) + 7) / 8;
     return size_t(columns) * (space == B_GRAY8 ? 1 : 4);
 }
 
@@ -213,14 +216,20 @@ bool BitmapDecoder::Finish()
 
 std::unique_ptr<BBitmap> BitmapDecoder::DecodeAll()
 {
-    auto bitmap = std::make_unique<BBitmap>(
-        BRect(0, 0, float(fBitmap.columns - 1), float(fBitmap.rows - 1)), fBitmap.space);
+    const bool bilevel = fBitmap.space == B_GRAY1;
+    auto bitmap =
+        std::make_unique<BBitmap>(BRect(0, 0, float(fBitmap.columns - 1), float(fBitmap.rows - 1)),
+                                  bilevel ? B_GRAY8 : fBitmap.space);
     if (bitmap->InitCheck() != B_OK || fRow != 0)
         return nullptr;
+    std::vector<uint8> blackBits(bilevel ? fBitmap.RowBytes() : 0);
     auto* bits = static_cast<uint8*>(bitmap->Bits());
     for (int32 y = 0; y < fBitmap.rows; y++) {
-        if (!NextRow(bits + size_t(y) * size_t(bitmap->BytesPerRow())))
+        uint8* row = bits + size_t(y) * size_t(bitmap->BytesPerRow());
+        if (!NextRow(bilevel ? blackBits.data() : row))
             return nullptr;
+        if (bilevel)
+            gray_from_bits(blackBits.data(), row, size_t(fBitmap.columns));
     }
     return Finish() ? std::move(bitmap) : nullptr;
 }

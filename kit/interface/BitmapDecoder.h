@@ -21,7 +21,8 @@ struct EncodedBitmap {
     BitmapCompression compression = BitmapCompression::Zstd;
     std::span<const uint8> data;
 
-    // The bytes of one row as it is stored: 1 a pixel for B_GRAY8, 4 otherwise.
+    // The bytes of one row as it is stored: a bit a pixel, rounded up to whole bytes, for
+    // B_GRAY1, 1 a pixel for B_GRAY8, 4 otherwise.
     size_t RowBytes() const;
     // What can be told without decompressing: for a zstd frame, that it is one frame that
     // ends where the data ends, says it holds exactly the rows' bytes, carries a checksum
@@ -53,8 +54,8 @@ public:
     // After the last row: whether the stream ended there, sound (its checksum held), with
     // all of its data read.
     bool Finish();
-    // Every row into a new bitmap of the bitmap's colour space; null when the data fails or
-    // the bitmap cannot be had. Only before the first row.
+    // Every row into a new bitmap of the bitmap's colour space (B_GRAY8 for B_GRAY1); null
+    // when the data fails or the bitmap cannot be had. Only before the first row.
     std::unique_ptr<BBitmap> DecodeAll();
 
 private:

@@ -3,12 +3,15 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <span>
 
 #include <Bitmap.h>
 #include <ByteOrder.h>
 #include <DataIO.h>
 #include <OS.h>
 
+#include "BandedReplay.h"
 #include "GrayPixels.h"
 #include "PictureFormat.h"
 
@@ -39,7 +42,7 @@ ZSTD_CCtx* ThreadContext()
     return holder.context;
 }
 
-enum class RowForm { AsStored, Gray };
+enum class RowForm { AsStored, Gray, Bilevel };
 
 // Where an encoded bitmap goes; an attempt at it can be taken back.
 class Output
@@ -113,16 +116,18 @@ private:
 };
 
 // Writes the rows as one frame into out; false when the compressor fails, or when a row
-// meant to go as gray holds a pixel that is not an opaque gray.
+// meant to go as gray holds a pixel that is not an opaque gray, or one meant to go as bits a
+// pixel that is neither opaque black nor opaque white.
 class FrameWriter
 {
 public:
     FrameWriter(const BBitmap& bitmap, RowForm form, Output& out)
         : fBitmap(bitmap), fForm(form), fOut(out), fContext(ThreadContext())
     {
-        const int32 columns = bitmap.Bounds().IntegerWidth() + 1;
-        fRowBytes =
-            size_t(columns) * (form == RowForm::Gray || bitmap.ColorSpace() == B_GRAY8 ? 1 : 4);
+        fColumns = size_t(bitmap.Bounds().IntegerWidth() + 1);
+        fRowBytes = form == RowForm::Bilevel                                  ? (fColumns + 7) / 8
+                    : form == RowForm::Gray || bitmap.ColorSpace() == B_GRAY8 ? fColumns
+                                                                              : fColumns * 4;
         fRows = bitmap.Bounds().IntegerHeight() + 1;
     }
 
@@ -131,13 +136,15 @@ public:
         if (fContext == nullptr || !Configure())
             return false;
         fOut.Reserve(ZSTD_compressBound(fRowBytes * size_t(fRows)));
-        std::vector<uint8> gray(fForm == RowForm::Gray ? fRowBytes : 0);
+        if (fForm == RowForm::Bilevel)
+            return WriteBilevel();
+        std::vector<uint8> gray(fForm == RowForm::Gray ? fColumns : 0);
         const auto* bits = static_cast<const uint8*>(fBitmap.Bits());
         for (int32 y = 0; y < fRows; y++) {
             const uint8* row = bits + size_t(y) * size_t(fBitmap.BytesPerRow());
             if (fForm == RowForm::Gray) {
                 if (!gray_from_opaque_pixels(reinterpret_cast<const uint32*>(row), gray.data(),
-                                             fRowBytes))
+                                             fColumns))
                     return false;
                 row = gray.data();
             }
@@ -148,10 +155,32 @@ public:
     }
 
 private:
+    // Black and white rows take an eighth of their grays' bytes: the bits of every row are
+    // made first, on the idle cores, then compressed at once. Nothing is put before all of
+    // them are found black and white.
+    bool WriteBilevel()
+    {
+        std::vector<uint8> bits(fRowBytes * size_t(fRows));
+        std::atomic<bool> bilevel{true};
+        const auto* pixels = static_cast<const uint8*>(fBitmap.Bits());
+        for_each_band(fRows, band_count(fRows), [&](int32 top, int32 bottom) {
+            std::vector<uint8> gray(fColumns);
+            for (int32 y = top; y < bottom && bilevel; y++) {
+                const auto* row = reinterpret_cast<const uint32*>(
+                    pixels + size_t(y) * size_t(fBitmap.BytesPerRow()));
+                if (!gray_from_opaque_pixels(row, gray.data(), fColumns) ||
+                    !bits_from_bilevel_gray(gray.data(), bits.data() + size_t(y) * fRowBytes,
+                                            fColumns))
+                    bilevel = false;
+            }
+        });
+        return bilevel && Compress(bits.data(), bits.size(), ZSTD_e_end);
+    }
+
     int Level() const
     {
-        return fForm == RowForm::Gray || fBitmap.ColorSpace() == B_GRAY8 ? kGrayLevel
-                                                                         : kColourLevel;
+        return fForm != RowForm::AsStored || fBitmap.ColorSpace() == B_GRAY8 ? kGrayLevel
+                                                                             : kColourLevel;
     }
 
     bool Configure()
@@ -190,25 +219,30 @@ private:
     Output& fOut;
     ZSTD_CCtx* fContext;
     std::vector<uint8> fScratch = std::vector<uint8>(ZSTD_CStreamOutSize());
+    size_t fColumns = 0;
     size_t fRowBytes = 0;
     int32 fRows = 0;
 };
 
-// The colour space, columns and rows, then the frame; a B_RGB32 bitmap is tried as gray
-// first.
+// The colour space, columns and rows, then the frame; a B_RGB32 bitmap is tried in the
+// smaller forms first, and a form fails at the first row that it cannot hold.
 bool Encode(const BBitmap& bitmap, Output& out)
 {
-    const bool maybeGray = bitmap.ColorSpace() == B_RGB32;
-    color_space space = maybeGray ? B_GRAY8 : bitmap.ColorSpace();
-    for (RowForm form : {maybeGray ? RowForm::Gray : RowForm::AsStored, RowForm::AsStored}) {
+    struct Form {
+        RowForm rows;
+        color_space space;
+    };
+    const Form forms[] = {{RowForm::Bilevel, B_GRAY1},
+                          {RowForm::Gray, B_GRAY8},
+                          {RowForm::AsStored, bitmap.ColorSpace()}};
+    for (const Form& form : std::span(forms).subspan(bitmap.ColorSpace() == B_RGB32 ? 0 : 2)) {
         uint8 header[12];
-        store_le32(header, uint32(space));
+        store_le32(header, uint32(form.space));
         store_le32(header + 4, uint32(bitmap.Bounds().IntegerWidth() + 1));
         store_le32(header + 8, uint32(bitmap.Bounds().IntegerHeight() + 1));
-        if (out.Put(header, sizeof header) && FrameWriter(bitmap, form, out).Write())
+        if (out.Put(header, sizeof header) && FrameWriter(bitmap, form.rows, out).Write())
             return true;
-        space = bitmap.ColorSpace();
-        if (!out.Restart() || form == RowForm::AsStored)
+        if (!out.Restart() || form.rows == RowForm::AsStored)
             break;
     }
     return false;

@@ -9,8 +9,9 @@ class BBitmap;
 class BPositionIO;
 
 // Writes the bitmap of a DrawBitmap operation in the current picture format: colour space,
-// columns, rows, then one zstd frame of the rows. A B_RGB32 bitmap whose every pixel is an
-// opaque gray is written as B_GRAY8, a quarter of the bytes to compress and to replay, and
+// columns, rows, then one zstd frame of the rows. A B_RGB32 bitmap whose every pixel is
+// opaque black or white is written as B_GRAY1, a thirty-second of the bytes to compress and
+// to replay; one whose every pixel is an opaque gray as B_GRAY8, a quarter of them. Either
 // replays to the same pixels.
 class BitmapEncoder
 {

@@ -35,6 +35,7 @@ enum color_space : uint32 {
     B_RGB32 = 8,       // bytes blue, green, red, and one with no colour
     B_RGBA32 = 0x2008, // bytes blue, green, red, alpha
     B_GRAY8 = 0x102,   // one byte a pixel, 0 black to 255 white
+    B_GRAY1 = 0x101,   // one bit a pixel, 1 black and 0 white, the leftmost in a byte's high bit
 };
 
 enum drawing_mode : uint32 {

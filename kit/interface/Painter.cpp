@@ -9,6 +9,7 @@
 #include <Bitmap.h>
 #include <Shape.h>
 
+#include "BandedReplay.h"
 #include "BitmapDecoder.h"
 #include "GlyphMasks.h"
 #include "GrayPixels.h"
@@ -669,7 +670,7 @@ std::optional<Painter::DeviceRows> Painter::DeviceRowsFor(const EncodedBitmap& b
                                                           BRect destination) const
 {
     // Opaque pixels replace what lies below in every drawing mode.
-    if (bitmap.space != B_RGB32 && bitmap.space != B_GRAY8)
+    if (bitmap.space != B_RGB32 && bitmap.space != B_GRAY8 && bitmap.space != B_GRAY1)
         return std::nullopt;
     cairo_surface_t* target = cairo_get_target(fCr);
     double offsetX, offsetY;
@@ -729,6 +730,11 @@ bool Painter::CopyRows(BRect source, BRect destination, BitmapDecoder& decoder, 
         return false;
     cairo_surface_t* target = rows->target;
     cairo_surface_flush(target);
+    if (bitmap.space == B_GRAY1) {
+        *sound = CopyBilevelRows(*rows, decoder);
+        cairo_surface_mark_dirty(target);
+        return true;
+    }
     unsigned char* data = cairo_image_surface_get_data(target);
     const size_t stride = size_t(cairo_image_surface_get_stride(target));
     const auto [left, top, right, bottom] = rows->visible;
@@ -757,5 +763,34 @@ bool Painter::CopyRows(BRect source, BRect destination, BitmapDecoder& decoder, 
     }
     *sound = ok && decoder.Finish();
     cairo_surface_mark_dirty(target);
+    return true;
+}
+
+// Bits are a thirty-second of the pixels' bytes: all of them are decompressed first, and
+// checked, before the pixels they make are written on the idle cores.
+bool Painter::CopyBilevelRows(const DeviceRows& rows, BitmapDecoder& decoder)
+{
+    const EncodedBitmap& bitmap = decoder.Bitmap();
+    const size_t rowBytes = bitmap.RowBytes();
+    std::vector<uint8> bits(rowBytes * size_t(bitmap.rows));
+    for (int32 y = 0; y < bitmap.rows; y++) {
+        if (!decoder.NextRow(bits.data() + size_t(y) * rowBytes))
+            return false;
+    }
+    if (!decoder.Finish())
+        return false;
+    const auto [left, top, right, bottom] = rows.visible;
+    if (left >= right || top >= bottom)
+        return true;
+    unsigned char* data = cairo_image_surface_get_data(rows.target);
+    const size_t stride = size_t(cairo_image_surface_get_stride(rows.target));
+    const int32 shown = bottom - top;
+    for_each_band(shown, band_count(shown), [&](int32 from, int32 to) {
+        for (int32 deviceY = top + from; deviceY < top + to; deviceY++) {
+            auto* out = reinterpret_cast<uint32*>(data + size_t(deviceY) * stride);
+            opaque_pixels_from_bits(bits.data() + size_t(deviceY + rows.shiftY) * rowBytes,
+                                    size_t(left + rows.shiftX), out + left, size_t(right - left));
+        }
+    });
     return true;
 }

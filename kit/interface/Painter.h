@@ -91,6 +91,8 @@ private:
     bool MapBitmap(BRect pixels, BRect source, BRect destination, BitmapMapping* mapping) const;
     std::optional<DeviceRows> DeviceRowsFor(const EncodedBitmap& bitmap, BRect source,
                                             BRect destination) const;
+    // CopyRows for a B_GRAY1 bitmap onto rows the view may draw.
+    static bool CopyBilevelRows(const DeviceRows& rows, BitmapDecoder& decoder);
     // Sets the source for the pattern in device space; false when nothing would be drawn.
     bool SetSource(const pattern& p);
     void ClipToPixelsTouched(BRect visible);

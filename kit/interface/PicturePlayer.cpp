@@ -184,7 +184,7 @@ bool ReadBitmapHeader(OpReader& reader, EncodedBitmap* bitmap)
     uint32 space, columns, rows;
     if (!reader.Get(space) || !reader.Get(columns) || !reader.Get(rows))
         return false;
-    if (space != B_RGB32 && space != B_RGBA32 && space != B_GRAY8)
+    if (space != B_RGB32 && space != B_RGBA32 && space != B_GRAY8 && space != B_GRAY1)
         return false;
     if (columns == 0 || rows == 0 || columns > uint32(BBitmap::kMaxDimension) ||
         rows > uint32(BBitmap::kMaxDimension) || uint64(columns) * rows > BBitmap::kMaxPixels)

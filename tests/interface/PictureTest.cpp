@@ -416,6 +416,12 @@ uint32 Colour(int32 column, int32 row)
     return 0xff000000u | uint32(column * 0x0301 + row * 0x050000);
 }
 
+// Black and white in no regular pattern, so that the bits do not compress away.
+uint32 BlackWhite(int32 column, int32 row)
+{
+    return ((column * column + row * 7) ^ (row * row * 3)) & 4 ? 0xff000000u : 0xffffffffu;
+}
+
 // The colour space a flattened picture's first DrawBitmap was stored in.
 uint32 StoredSpace(const std::vector<uint8>& flat)
 {
@@ -430,6 +436,10 @@ TEST(PictureTest, OpaqueGrayBitmapsAreStoredAsGrayAndReplayTheSame)
         uint32 space;
     };
     const Case cases[] = {
+        {"black and white", BlackWhite, B_GRAY1},
+        {"black and white but one gray pixel at the end",
+         [](int32 c, int32 r) { return c == 42 && r == 29 ? 0xff808080u : BlackWhite(c, r); },
+         B_GRAY8},
         {"gray", Gray, B_GRAY8},
         {"colour", Colour, B_RGB32},
         {"one coloured pixel at the end",
@@ -437,18 +447,19 @@ TEST(PictureTest, OpaqueGrayBitmapsAreStoredAsGrayAndReplayTheSame)
         {"gray with a fourth byte that is not opaque",
          [](int32 c, int32 r) { return c == 0 && r == 0 ? 0x7f000000u : Gray(c, r); }, B_RGB32},
     };
+    // Rows of 43 pixels end in the middle of a byte of bits.
     for (const Case& test : cases) {
-        std::vector<uint8> flat = BitmapPicture(40, 30, 3, 4, test.pixel);
+        std::vector<uint8> flat = BitmapPicture(43, 30, 3, 4, test.pixel);
         EXPECT_EQ(StoredSpace(flat), test.space) << test.what;
         BPicture picture;
         ASSERT_EQ(Unflatten(&picture, flat), B_OK) << test.what;
         Canvas replayed(50, 40), direct(50, 40);
         replayed.View()->DrawPicture(&picture);
         EXPECT_EQ(picture.InitCheck(), B_OK) << test.what;
-        BBitmap bitmap(BRect(0, 0, 39, 29), B_RGB32);
+        BBitmap bitmap(BRect(0, 0, 42, 29), B_RGB32);
         for (int32 r = 0; r < 30; r++) {
-            for (int32 c = 0; c < 40; c++)
-                static_cast<uint32*>(bitmap.Bits())[r * 40 + c] = test.pixel(c, r);
+            for (int32 c = 0; c < 43; c++)
+                static_cast<uint32*>(bitmap.Bits())[r * 43 + c] = test.pixel(c, r);
         }
         direct.View()->DrawBitmap(&bitmap, BPoint(3, 4));
         EXPECT_TRUE(replayed.SameBytes(direct)) << test.what;
@@ -478,7 +489,7 @@ TEST(PictureTest, BitmapsLandingOnePixelAPixelReplayAsDrawn)
          {BRect(10, 8, 19, 19), BRect(25, 8, 35, 12)}},
         {"clipped away", 5, 6, B_OP_COPY, {BRect(45, 36, 49, 39)}},
     };
-    for (uint32 (*pixel)(int32, int32) : {Gray, Colour}) {
+    for (uint32 (*pixel)(int32, int32) : {BlackWhite, Gray, Colour}) {
         for (const Case& test : cases) {
             BBitmap bitmap(BRect(0, 0, 39, 29), B_RGB32);
             for (int32 r = 0; r < 30; r++) {
@@ -512,21 +523,27 @@ TEST(PictureTest, BitmapsLandingOnePixelAPixelReplayAsDrawn)
 
 TEST(PictureTest, DamagedPixelDataFailsThePictureWhenItIsDrawn)
 {
-    std::vector<uint8> flat = BitmapPicture(200, 100, 0, 0, Colour);
-    const size_t data = FindOp(flat, 49) + 8 + 44;
-    for (size_t at : {data + 40, flat.size() / 2 + data / 2, flat.size() - 2}) {
-        std::vector<uint8> bytes = flat;
-        bytes[at] ^= 0x55;
-        BPicture picture;
-        // What the frame's header tells holds: the pixels are only looked at when drawn.
-        ASSERT_EQ(Unflatten(&picture, bytes), B_OK) << at;
-        Canvas canvas(200, 100);
-        canvas.View()->DrawPicture(&picture);
-        EXPECT_EQ(picture.InitCheck(), B_BAD_DATA) << at;
-        // Drawing it again does nothing.
-        Canvas again(4, 4);
-        again.View()->DrawPicture(&picture);
-        EXPECT_EQ(again.Count(0xffffff), 16) << at;
+    for (uint32 (*pixel)(int32, int32) : {BlackWhite, Colour}) {
+        std::vector<uint8> flat = BitmapPicture(200, 100, 0, 0, pixel);
+        const size_t data = FindOp(flat, 49) + 8 + 44;
+        for (size_t at : {data + 40, flat.size() / 2 + data / 2, flat.size() - 2}) {
+            std::vector<uint8> bytes = flat;
+            bytes[at] ^= 0x55;
+            BPicture picture;
+            // What the frame's header tells holds: the pixels are only looked at when drawn.
+            ASSERT_EQ(Unflatten(&picture, bytes), B_OK) << at;
+            Canvas canvas(200, 100);
+            canvas.View()->DrawPicture(&picture);
+            EXPECT_EQ(picture.InitCheck(), B_BAD_DATA) << at;
+            // Black and white bits are all checked before any lands.
+            if (pixel == BlackWhite) {
+                EXPECT_EQ(canvas.Count(0xffffff), 200 * 100) << at;
+            }
+            // Drawing it again does nothing.
+            Canvas again(4, 4);
+            again.View()->DrawPicture(&picture);
+            EXPECT_EQ(again.Count(0xffffff), 16) << at;
+        }
     }
 }
 
