@@ -2,8 +2,10 @@
 # Prints the same PDFs with `stipple print` (to a File printer, end to end) and with
 # Ghostscript's error-diffusion BJC device at 360 dpi, side by side: letter pages of text and
 # of colour photos (JPEG at 300 dpi), 1, 10 and 50 pages, on all cores and on one core.
-# Then the cost of each further page (from the 10- and 50-page runs), printing a spool file
-# made by `stipple spool` against printing its PDF, and the driver's page path alone.
+# Then the cost of each further page (from the 10- and 50-page runs); printing a spool file
+# made by `stipple spool`, and the PDF piped on standard input, against printing the PDF from
+# its file, with the time a page and the peak memory of each; and the driver's page path
+# alone. Fifty pages of photos spool to about 2.2 GB in the temporary folder.
 #     bench/raster/compare_gs.sh [BUILD_DIR]
 # Environment: PAGES (default "1 10 50"), KINDS ("text photo"), RUNS (best of, default 3).
 set -euo pipefail
@@ -85,17 +87,29 @@ if [[ " $pages_list " == *" 10 "* && " $pages_list " == *" 50 "* ]]; then
     done
 fi
 
+# Printing a spool file made by `stipple spool`, and the PDF piped on standard input, against
+# printing the PDF from its file, on all cores: the time a page and the peak memory of each.
 echo
-printf "%-6s %6s %16s %18s\n" kind pages "PDF ms a page" "spool ms a page"
-# Ten pages where they were printed: fifty pages of photos spool to more than the 1 GiB
-# that stipple reads of one file.
-spool_pages=$(echo "$pages_list" | tr ' ' '\n' | sort -n | awk '$1 <= 10' | tail -1)
+printf "%-6s %6s %10s %10s %12s %10s %12s %10s\n" kind pages "PDF ms/pg" "PDF MB" "spool ms/pg" \
+    "spool MB" "stdin ms/pg" "stdin MB"
+declare -A spool_ms
 for kind in $kinds; do
-    pages=${spool_pages:-$(echo "$pages_list" | tr ' ' '\n' | sort -n | head -1)}
-    "$stipple" spool "$work/$kind-$pages.pdf" -o "$work/$kind.spool"
-    read -r o _ < <(measure "$stipple" print bench "$work/$kind.spool")
-    awk -v k="$kind" -v p="$pages" -v pdf="${ours[$cores,$kind,$pages]}" -v s="$o" \
-        'BEGIN { printf "%-6s %6d %16.1f %18.1f\n", k, p, pdf / p, s / p }'
+    for pages in $pages_list; do
+        pdf=$work/$kind-$pages.pdf
+        "$stipple" spool "$pdf" -o "$work/$kind.spool"
+        read -r p pkb < <(measure "$stipple" print bench "$pdf")
+        read -r s skb < <(measure "$stipple" print bench "$work/$kind.spool")
+        rm -f "$work/$kind.spool"
+        read -r i ikb < <(measure bash -c 'cat "$1" | "$0" print bench -' "$stipple" "$pdf")
+        spool_ms[$kind,$pages]=$s
+        awk -v k="$kind" -v n="$pages" -v p="$p" -v pkb="$pkb" -v s="$s" -v skb="$skb" \
+            -v i="$i" -v ikb="$ikb" 'BEGIN { printf "%-6s %6d %10.1f %10.1f %12.1f %10.1f %12.1f %10.1f\n",
+                k, n, p / n, pkb / 1024, s / n, skb / 1024, i / n, ikb / 1024 }'
+    done
+    if [[ -n ${spool_ms[$kind,10]:-} && -n ${spool_ms[$kind,50]:-} ]]; then
+        awk -v k="$kind" -v s10="${spool_ms[$kind,10]}" -v s50="${spool_ms[$kind,50]}" \
+            'BEGIN { printf "%-6s a further page of the spool file: %.1f ms\n", k, (s50 - s10) / 40 }'
+    fi
 done
 
 # The driver's page path alone: the same page of text spooled in memory, printed to a
