@@ -369,7 +369,13 @@ bool Run::State(PictureOp op, OpReader& r)
         if (fView != nullptr) {
             BFont font;
             fView->GetFont(&font);
-            font.SetFamilyAndStyle(family.c_str(), style.empty() ? nullptr : style.c_str());
+            // Every recording starts by naming the view's font: its face is looked up only
+            // when it changes, since the first lookup sets up fontconfig, which a page with no
+            // text never needs.
+            const char* current[2];
+            font.GetFamilyAndStyle(&current[0], &current[1]);
+            if (family != current[0] || style != current[1])
+                font.SetFamilyAndStyle(family.c_str(), style.empty() ? nullptr : style.c_str());
             font.SetSize(value);
             fView->SetFont(&font);
         }
