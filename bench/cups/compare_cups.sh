@@ -6,9 +6,11 @@
 #    BJC-4300, each on the same CUPS raster (8-bit gray, 360 dpi, from pdftoraster), on all
 #    cores and on one: a job of one page, whose process starts for it, and the time per page
 #    of a 10-page job, as CUPS runs a filter once per job.
-# 2. A 10-page PDF through lp on a private cupsd: a Stipple queue, and the same queue made to
+# 2. A 10-page PDF through lp on a private cupsd: a Stipple queue, the same queue made to
 #    stop at CUPS's own rasterizer chain (its raster handed to file:/dev/null, so that writing
-#    a hundred megabytes of raster is not counted against it).
+#    a hundred megabytes of raster is not counted against it), and the same queue with a
+#    filter that only reads the raster and drops it: what any filter after the rasterizer
+#    costs before it does anything, the rasterizer writing every row into a pipe.
 #
 #     bench/cups/compare_cups.sh BUILD_DIR [RUNS]
 set -euo pipefail
@@ -81,13 +83,17 @@ else
     echo "rastertogutenprint: not installed (Debian printer-driver-gutenprint)"
 fi
 
-echo "== a 10-page PDF through lp, median of 5 jobs"
+echo "== a 10-page PDF through lp, median of 9 jobs"
 export PRIVATE_CUPSD_POLL=0.01
 PRIVATE_CUPSD_LOG_LEVEL=warn private_cupsd_start "$root"
 sed 's|^\*cupsFilter2: .*|*cupsFilter2: "application/vnd.cups-raster application/vnd.cups-raster 0 -"|' \
     "$ppd" >"$root/raster-only.ppd"
 lpadmin -p stipple -E -v "file:$root/out/stipple.bj" -m "stipple/$model.ppd" 2>/dev/null
 lpadmin -p rasterizer -E -v "file:/dev/null" -P "$root/raster-only.ppd" 2>/dev/null
+printf '#!/bin/sh\nexec cat >/dev/null\n' >"$root/bin/filter/rasterdrop"
+chmod 0755 "$root/bin/filter/rasterdrop"
+sed 's|^\(\*cupsFilter2: .*\) rastertostipple"|\1 rasterdrop"|' "$ppd" >"$root/raster-dropped.ppd"
+lpadmin -p dropped -E -v "file:/dev/null" -P "$root/raster-dropped.ppd" 2>/dev/null
 # job_ms QUEUE: the time from lp until the job has completed.
 job_ms() {
     local start job state end
@@ -98,22 +104,32 @@ job_ms() {
     [[ ${state%%,*} == completed ]] || { echo "job $job on $1 ended as $state" >&2; exit 1; }
     echo $(((end - start) / 1000000))
 }
-# Five jobs to each queue, taken in turns so that both see the same load; the medians.
+# Nine jobs to each queue, taken in turns so that all see the same load; the medians.
 stipple_times=()
 rasterizer_times=()
-for _ in 1 2 3 4 5; do
+dropped_times=()
+for _ in $(seq 9); do
     stipple_times+=("$(job_ms stipple)")
     rasterizer_times+=("$(job_ms rasterizer)")
+    dropped_times+=("$(job_ms dropped)")
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+median() { printf '%s\n' "$@" | sort -n | sed -n 5p; }
 stipple_job=$(median "${stipple_times[@]}")
 rasterizer_job=$(median "${rasterizer_times[@]}")
+dropped_job=$(median "${dropped_times[@]}")
 printf '%-40s %6s ms   (%s)\n' "lp to a Stipple queue" "$stipple_job" "${stipple_times[*]}"
 printf '%-40s %6s ms   (%s)\n' "lp to CUPS's rasterizer chain alone" "$rasterizer_job" \
     "${rasterizer_times[*]}"
-difference=$(((stipple_job - rasterizer_job) * 100 / rasterizer_job))
-if ((difference >= 0)); then
-    echo "Stipple's queue takes $difference% longer than the rasterizer chain alone"
-else
-    echo "Stipple's queue takes $((-difference))% less time than the rasterizer chain alone"
-fi
+printf '%-40s %6s ms   (%s)\n' "lp to a filter that drops the raster" "$dropped_job" \
+    "${dropped_times[*]}"
+# than_chain NAME MS: how much longer than the rasterizer chain alone a queue takes.
+than_chain() {
+    local difference=$((($2 - rasterizer_job) * 100 / rasterizer_job))
+    if ((difference >= 0)); then
+        echo "$1 takes $difference% longer than the rasterizer chain alone"
+    else
+        echo "$1 takes $((-difference))% less time than the rasterizer chain alone"
+    fi
+}
+than_chain "Stipple's queue" "$stipple_job"
+than_chain "A filter that drops the raster" "$dropped_job"
