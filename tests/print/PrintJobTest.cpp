@@ -321,9 +321,9 @@ TEST_F(PrintJobTest, PicturesWrittenAsTheyAreRecordedLayTheFileOutAsWholeOnes)
 
     // The same pages, each picture recorded whole first and flattened into the file.
     BMallocIO expected;
-    BMessage settings(*Settings());
+    const std::unique_ptr<BMessage> settings(Settings());
     BSpoolWriter writer(&expected);
-    ASSERT_EQ(writer.WriteHeader(settings), B_OK);
+    ASSERT_EQ(writer.WriteHeader(*settings), B_OK);
     PhotoView photo;
     PageView page;
     ASSERT_EQ(writer.WritePictureCount(3), B_OK);
