@@ -1189,6 +1189,67 @@ TEST_F(StippleCommandTest, JobsOnOnePrinterTakeTurns)
     }
 }
 
+// A spool file is checked before its job waits for the printer, and the driver reads it
+// afterwards from the file that was checked: one replaced under its name meanwhile prints as
+// checked, and one damaged in place fails at the damaged page, before anything of it is sent.
+TEST_F(StippleCommandTest, ASpoolFileChangedAfterItsCheckFailsCleanly)
+{
+    AddPrinter();
+    constexpr int kPages = 5;
+    write_noise_pdf(File("noise.pdf"), kPages);
+    ASSERT_EQ(Run({"print", "desk", "noise.pdf"}).exitCode, 0);
+    const std::string printed = read_file(File("out.bj"));
+    ASSERT_EQ(Run({"spool", "noise.pdf", "-o", "noise.spool"}).exitCode, 0);
+    const std::string spool = read_file(File("noise.spool"));
+    const size_t lastPicture = picture_records(spool).back() + 48 + 24;
+    write_pdf(File("other.pdf"));
+    ASSERT_EQ(Run({"spool", "other.pdf", "-o", "other.spool"}).exitCode, 0);
+    const std::string waiting =
+        "stipple: waiting for the printer \"desk\": another job is printing on it\n";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int pagesPrinted; // 0: all of them, as checked
+    };
+    const Case cases[] = {
+        {"replaced under its name", [&] { fs::rename(File("other.spool"), File("job.spool")); }, 0},
+        {"cut inside the last page",
+         [&] { fs::resize_file(File("job.spool"), spool.size() - 4096); }, kPages - 1},
+        {"its last picture damaged in place",
+         [&] {
+             int fd = open(File("job.spool").c_str(), O_WRONLY);
+             const char damage = char(spool[lastPicture] ^ 0x20);
+             EXPECT_EQ(pwrite(fd, &damage, 1, off_t(lastPicture)), 1);
+             close(fd);
+         },
+         kPages - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(File("job.spool"), spool);
+        fs::remove(File("out.bj"));
+        int held = open(PrinterPath("desk").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        Running job = Start({"print", "desk", "job.spool"});
+        const bool waited = wait_until([&] { return read_file(job.err) == waiting; });
+        c.change();
+        close(held);
+        Result result = Finish(job);
+        ASSERT_TRUE(waited) << result.err;
+        if (c.pagesPrinted == 0) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(read_file(File("out.bj")), printed);
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find("job.spool: printing on \"desk\" failed"), std::string::npos)
+            << result.err;
+        Result decoded = Run({"decode", "out.bj"});
+        EXPECT_EQ(count_lines(decoded.out), size_t(c.pagesPrinted)) << decoded.out;
+    }
+}
+
 // SIGINT, SIGTERM and SIGHUP end a print or a spool with that signal, and take its files
 // with it: no spool file stays in the printer, no half-written spool file in the output's
 // place.
