@@ -779,7 +779,10 @@ bool Painter::CopyBilevelRows(const DeviceRows& rows, BitmapDecoder& decoder)
     }
     if (!decoder.Finish())
         return false;
-    const auto [left, top, right, bottom] = rows.visible;
+    // Named copies rather than a structured binding: a lambda may not capture one in clang's
+    // C++20.
+    const int32 left = rows.visible[0], top = rows.visible[1];
+    const int32 right = rows.visible[2], bottom = rows.visible[3];
     if (left >= right || top >= bottom)
         return true;
     unsigned char* data = cairo_image_surface_get_data(rows.target);
