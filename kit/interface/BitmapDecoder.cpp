@@ -18,7 +18,7 @@ namespace
 {
 
 // How much of a bitmap's data read from a stream is held at a time.
-constexpr size_t kSourceStep = size_t(1) << 20;
+constexpr size_t kSourceStep = size_t(256) << 10;
 
 // A decompression context is some hundred kilobytes to set up; each thread keeps one.
 ZSTD_DCtx* ThreadContext()

@@ -1,9 +1,14 @@
 #include "BitmapEncoder.h"
 
+// For a compression context whose memory comes from the caller.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <span>
 
 #include <Bitmap.h>
@@ -30,8 +35,8 @@ constexpr int kWorkerJobSize = 1 << 20;
 constexpr int kGrayLevel = 1;
 constexpr int kColourLevel = -3;
 
-// A compression context is costly to set up and its workers to start; each thread keeps
-// one.
+// A compression context is costly to set up; each thread keeps one for bitmaps compressed
+// on the thread alone.
 ZSTD_CCtx* ThreadContext()
 {
     struct Holder {
@@ -41,6 +46,37 @@ ZSTD_CCtx* ThreadContext()
     thread_local Holder holder;
     return holder.context;
 }
+
+// Room before each block of a context with workers for the size it was mapped with; it
+// keeps the blocks aligned as the allocator's are.
+constexpr size_t kMappedHeader = 64;
+
+void* MapBlock(void*, size_t size)
+{
+    const size_t total = size + kMappedHeader;
+    void* block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    *static_cast<size_t*>(block) = total;
+    return static_cast<uint8*>(block) + kMappedHeader;
+}
+
+void UnmapBlock(void*, void* address)
+{
+    if (address == nullptr)
+        return;
+    void* block = static_cast<uint8*>(address) - kMappedHeader;
+    munmap(block, *static_cast<size_t*>(block));
+}
+
+// A context with workers holds some fifteen megabytes of buffers. It is made for one large
+// bitmap and freed after it, each of its blocks mapped on its own so that freeing them gives
+// the memory back at once, rather than keeping it while the next page is drawn; making it
+// anew costs a few milliseconds.
+struct WorkerContext {
+    ZSTD_CCtx* context = ZSTD_createCCtx_advanced({MapBlock, UnmapBlock, nullptr});
+    ~WorkerContext() { ZSTD_freeCCtx(context); }
+};
 
 enum class RowForm { AsStored, Gray, Bilevel };
 
@@ -122,13 +158,22 @@ class FrameWriter
 {
 public:
     FrameWriter(const BBitmap& bitmap, RowForm form, Output& out)
-        : fBitmap(bitmap), fForm(form), fOut(out), fContext(ThreadContext())
+        : fBitmap(bitmap), fForm(form), fOut(out)
     {
         fColumns = size_t(bitmap.Bounds().IntegerWidth() + 1);
         fRowBytes = form == RowForm::Bilevel                                  ? (fColumns + 7) / 8
                     : form == RowForm::Gray || bitmap.ColorSpace() == B_GRAY8 ? fColumns
                                                                               : fColumns * 4;
         fRows = bitmap.Bounds().IntegerHeight() + 1;
+        const size_t total = fRowBytes * size_t(fRows);
+        fWorkers =
+            total >= kMinBytesForWorkers ? std::min(int(count_idle_cores()), kMaxWorkers) : 0;
+        if (fWorkers > 1) {
+            fWorkerContext = std::make_unique<WorkerContext>();
+            fContext = fWorkerContext->context;
+        } else {
+            fContext = ThreadContext();
+        }
     }
 
     bool Write()
@@ -185,19 +230,16 @@ private:
 
     bool Configure()
     {
-        const size_t total = fRowBytes * size_t(fRows);
-        const int workers =
-            total >= kMinBytesForWorkers ? std::min(int(count_idle_cores()), kMaxWorkers) : 0;
+        const int workers = fWorkers > 1 ? fWorkers : 0;
         ZSTD_CCtx_reset(fContext, ZSTD_reset_session_and_parameters);
         return !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_compressionLevel, Level())) &&
                !ZSTD_isError(
                    ZSTD_CCtx_setParameter(fContext, ZSTD_c_windowLog, kBitmapWindowLog)) &&
                !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_checksumFlag, 1)) &&
-               !ZSTD_isError(
-                   ZSTD_CCtx_setParameter(fContext, ZSTD_c_nbWorkers, workers > 1 ? workers : 0)) &&
-               (workers <= 1 ||
+               !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_nbWorkers, workers)) &&
+               (workers == 0 ||
                 !ZSTD_isError(ZSTD_CCtx_setParameter(fContext, ZSTD_c_jobSize, kWorkerJobSize))) &&
-               !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(fContext, total));
+               !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(fContext, fRowBytes * size_t(fRows)));
     }
 
     bool Compress(const uint8* data, size_t size, ZSTD_EndDirective mode)
@@ -217,7 +259,9 @@ private:
     const BBitmap& fBitmap;
     RowForm fForm;
     Output& fOut;
-    ZSTD_CCtx* fContext;
+    int fWorkers = 0;
+    std::unique_ptr<WorkerContext> fWorkerContext;
+    ZSTD_CCtx* fContext = nullptr;
     std::vector<uint8> fScratch = std::vector<uint8>(ZSTD_CStreamOutSize());
     size_t fColumns = 0;
     size_t fRowBytes = 0;

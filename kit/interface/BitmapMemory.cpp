@@ -89,8 +89,9 @@ size_t BlockSize(size_t size)
     return (size + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-// A new block of size bytes (a multiple of kHugePage) that starts on a huge page boundary.
-void* MapBlock(size_t size)
+// A new block of size bytes (a multiple of kHugePage) that starts on a huge page boundary,
+// for a bitmap of used bytes.
+void* MapBlock(size_t size, size_t used)
 {
     const size_t mapped = size + kHugePage;
     void* data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -103,7 +104,9 @@ void* MapBlock(size_t size)
     if (const uintptr_t end = aligned + size; end != start + mapped)
         munmap(reinterpret_cast<void*>(end), start + mapped - end);
     // Huge pages where the kernel has them: the first touch then takes a few dozen faults.
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    // The last one, which the bitmap fills only in part, is left to small pages, so that its
+    // untouched part takes no memory.
+    madvise(reinterpret_cast<void*>(aligned), used / kHugePage * kHugePage, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -149,7 +152,7 @@ void* BitmapMemory::Allocate(size_t size, unsigned char fill)
         Fill(kept, size, fill);
         return kept;
     }
-    void* data = MapBlock(BlockSize(size));
+    void* data = MapBlock(BlockSize(size), size);
     if (data == nullptr)
         return nullptr;
     if (fill != 0)
