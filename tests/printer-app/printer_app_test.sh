@@ -485,7 +485,7 @@ case_cups() {
     [[ -n $job ]] || fail "lp did not take the PDF"
     state=$(private_cupsd_wait_for_job app "$job")
     [[ ${state%%,*} == completed ]] ||
-        { tail -40 "$root/log/error_log" >&2; fail "the CUPS job did not complete: $state"; }
+        { grep -F "[Job $job]" "$root/log/error_log" | tail -60 >&2; fail "the CUPS job did not complete: $state"; }
     # CUPS's job is done once the application has the document; the application's when
     # the bytes are on the device.
     local tries
