@@ -65,6 +65,7 @@ fi
 lpadmin -p desk -E -v "file:$root/out/desk.bj" -m "stipple/$model.ppd" \
     -o printer-error-policy=abort-job
 lpadmin -p desk -o printer-is-shared=false
+private_cupsd_wait_for_format desk application/pdf || fail "the queue desk never took PDF"
 pass "lpadmin made the queue desk from stipple/$model.ppd"
 
 # The documents, made here. The PDFs are letter-sized, as the queue's default sheet.

@@ -6,6 +6,7 @@
 #     private_cupsd_stop                       # stops it; call it from the caller's EXIT trap
 #     private_cupsd_job_state QUEUE JOB        # "state,reasons,message" of a job
 #     private_cupsd_wait_for_job QUEUE JOB     # waits, bounded, until the job has stopped
+#     private_cupsd_wait_for_format QUEUE TYPE # waits, bounded, until the queue takes TYPE
 #
 # The tree holds the server's own root, spool, cache, state and log folders; cupsd listens
 # on a free 127.0.0.1 port with no browsing and no web interface, takes file: devices, and
@@ -127,4 +128,17 @@ private_cupsd_wait_for_job() {
         sleep "$poll"
     done
     echo "$state"
+}
+
+# Waits, for 30 seconds at most, until the queue takes documents of the MIME type: cupsd
+# sets up a new queue's filters from its PPD after lpadmin has returned, and a job that
+# comes before that has no way to be printed and is aborted.
+private_cupsd_wait_for_format() {
+    local deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
+        ipptool -q -d format="$2" "ipp://$CUPS_SERVER/printers/$1" \
+            "$(dirname "${BASH_SOURCE[0]}")/printer-formats.test" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
 }

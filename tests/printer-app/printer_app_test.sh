@@ -480,6 +480,7 @@ case_cups() {
     timeout 60 lpadmin -p app -E -v "$server/ipp/print/desk" -m everywhere \
         -o printer-error-policy=abort-job 2>"$work/lpadmin.txt" ||
         { cat "$work/lpadmin.txt" "$root/log/error_log" >&2; fail "lpadmin -m everywhere"; }
+    private_cupsd_wait_for_format app application/pdf || fail "the queue app never took PDF"
     local job state
     job=$(lp -d app "$work/doc.pdf" | sed -n 's/^request id is app-\([0-9]*\).*/\1/p')
     [[ -n $job ]] || fail "lp did not take the PDF"
