@@ -132,6 +132,9 @@ protected:
     fs::path File(const char* name) const { return fDirectory / name; }
     fs::path PrinterPath(const char* name) const { return Home() / "settings/printers" / name; }
 
+    // Pages of noise, printed on "desk" from their PDF and spooled by `stipple spool`.
+    void PrintAndSpoolNoise(int pages, std::string* printed, std::string* spool);
+
     // A command started and not yet finished; TearDown ends the ones a failed test left.
     struct Running {
         pid_t pid = -1;
@@ -939,6 +942,9 @@ void write_noise_pdf(const fs::path& path, int pages)
     cairo_surface_destroy(surface);
 }
 
+// A picture record's header and placement, ahead of the flattened picture.
+constexpr size_t kPictureRecordFields = 48 + 24;
+
 // Where each picture record of a spool file starts, found by the records' own sizes.
 std::vector<size_t> picture_records(const std::string& spool)
 {
@@ -949,10 +955,21 @@ std::vector<size_t> picture_records(const std::string& spool)
         at += 4;
         for (uint32 i = 0; i < count && at + 8 <= spool.size(); i++) {
             records.push_back(at);
-            at += 48 + 24 + at_offset(at + 4);
+            at += kPictureRecordFields + at_offset(at + 4);
         }
     }
     return records;
+}
+
+void StippleCommandTest::PrintAndSpoolNoise(int pages, std::string* printed, std::string* spool)
+{
+    write_noise_pdf(File("noise.pdf"), pages);
+    Result fromPdf = Run({"print", "desk", "noise.pdf"});
+    ASSERT_EQ(fromPdf.exitCode, 0) << fromPdf.err;
+    *printed = read_file(File("out.bj"));
+    Result spooled = Run({"spool", "noise.pdf", "-o", "noise.spool"});
+    ASSERT_EQ(spooled.exitCode, 0) << spooled.err;
+    *spool = read_file(File("noise.spool"));
 }
 
 // A spool file is read from its file, or copied from standard input to a temporary file,
@@ -962,13 +979,8 @@ TEST_F(StippleCommandTest, ASpoolFilePrintsAsItsDocumentAndNothingWhenDamaged)
 {
     AddPrinter();
     constexpr int kPages = 5;
-    write_noise_pdf(File("noise.pdf"), kPages);
-    Result fromPdf = Run({"print", "desk", "noise.pdf"});
-    ASSERT_EQ(fromPdf.exitCode, 0) << fromPdf.err;
-    const std::string printed = read_file(File("out.bj"));
-    Result spooled = Run({"spool", "noise.pdf", "-o", "noise.spool"});
-    ASSERT_EQ(spooled.exitCode, 0) << spooled.err;
-    const std::string spool = read_file(File("noise.spool"));
+    std::string printed, spool;
+    ASSERT_NO_FATAL_FAILURE(PrintAndSpoolNoise(kPages, &printed, &spool));
     ASSERT_GT(spool.size(), size_t(kPages) << 20);
     for (bool piped : {false, true}) {
         SCOPED_TRACE(piped ? "a pipe" : "a file");
@@ -982,7 +994,7 @@ TEST_F(StippleCommandTest, ASpoolFilePrintsAsItsDocumentAndNothingWhenDamaged)
     const std::vector<size_t> records = picture_records(spool);
     ASSERT_EQ(records.size(), size_t(kPages));
     std::string badPicture = spool;
-    badPicture[records.back() + 48 + 24] ^= 0x20; // the flattened picture's magic
+    badPicture[records.back() + kPictureRecordFields] ^= 0x20; // the flattened picture's magic
     struct Case {
         const char* name;
         std::string bytes;
@@ -1196,12 +1208,9 @@ TEST_F(StippleCommandTest, ASpoolFileChangedAfterItsCheckFailsCleanly)
 {
     AddPrinter();
     constexpr int kPages = 5;
-    write_noise_pdf(File("noise.pdf"), kPages);
-    ASSERT_EQ(Run({"print", "desk", "noise.pdf"}).exitCode, 0);
-    const std::string printed = read_file(File("out.bj"));
-    ASSERT_EQ(Run({"spool", "noise.pdf", "-o", "noise.spool"}).exitCode, 0);
-    const std::string spool = read_file(File("noise.spool"));
-    const size_t lastPicture = picture_records(spool).back() + 48 + 24;
+    std::string printed, spool;
+    ASSERT_NO_FATAL_FAILURE(PrintAndSpoolNoise(kPages, &printed, &spool));
+    const size_t lastPicture = picture_records(spool).back() + kPictureRecordFields;
     write_pdf(File("other.pdf"));
     ASSERT_EQ(Run({"spool", "other.pdf", "-o", "other.spool"}).exitCode, 0);
     const std::string waiting =
