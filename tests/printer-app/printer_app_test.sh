@@ -6,7 +6,7 @@
 #
 #   printer_app_test.sh CASE BUILD_BIN
 #
-# CASE is printing, errors, everywhere, cups or discovery. Everything the test starts is
+# CASE is printing, errors, everywhere, cups, discovery or a case of a file in cases/. Everything the test starts is
 # stopped when it ends, however it ends.
 set -euo pipefail
 
@@ -573,6 +573,12 @@ AVAHI
     [[ $(page_count "$work/desk.bj") == 2 ]] || fail "the job found through DNS-SD did not print"
     stop_app
 }
+
+# Further cases, one file a topic, share the helpers above.
+for cases in "$here"/cases/*.sh; do
+    # shellcheck source=/dev/null
+    source "$cases"
+done
 
 "case_$case_name"
 echo "printer application: $case_name passed"
