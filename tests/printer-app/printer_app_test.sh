@@ -576,6 +576,7 @@ AVAHI
 
 # Further cases, one file a topic, share the helpers above.
 for cases in "$here"/cases/*.sh; do
+    [[ -f $cases ]] || continue
     # shellcheck source=/dev/null
     source "$cases"
 done
