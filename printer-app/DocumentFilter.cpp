@@ -19,9 +19,9 @@
 #include "JobFailure.h"
 #include "JobOutput.h"
 #include "PrintableArea.h"
-#include "host/documents/InputFile.h"
-#include "host/documents/PdfDocument.h"
-#include "host/documents/TextDocument.h"
+#include "documents/InputFile.h"
+#include "documents/PdfDocument.h"
+#include "documents/TextDocument.h"
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
 

@@ -15,9 +15,10 @@ declare -A allowed=(
     [models]="printer pipeline"
     [driver]="models printer"
     [transports]=""
-    [host]="pipeline printer windows transports catalog"
+    [documents]="pipeline printer"
+    [host]="pipeline printer windows transports catalog documents"
     [cups]="pipeline catalog"
-    [printer-app]="pipeline catalog host"
+    [printer-app]="pipeline catalog documents"
 )
 
 status=0

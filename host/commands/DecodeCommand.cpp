@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/documents/InputFile.h"
+#include "documents/InputFile.h"
 #include "host/images/PagePattern.h"
 #include "host/images/PngWriter.h"
 #include "host/terminal/HostMessages.h"

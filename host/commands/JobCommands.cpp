@@ -13,12 +13,13 @@
 #include <PrintAddOnDefs.h>
 
 #include "OpenPrinter.h"
+#include "documents/Document.h"
+#include "documents/DocumentType.h"
+#include "documents/InputFile.h"
+#include "documents/StandardErrorRedirect.h"
+#include "documents/TestPageDocument.h"
 #include "host/addon/DriverAddOn.h"
 #include "host/addon/DriverSetup.h"
-#include "host/documents/Document.h"
-#include "host/documents/DocumentType.h"
-#include "host/documents/InputFile.h"
-#include "host/documents/TestPageDocument.h"
 #include "host/files/TemporaryFile.h"
 #include "host/printers/PrinterDirectory.h"
 #include "host/printers/PrinterLock.h"
@@ -28,7 +29,6 @@
 #include "host/spool/SpoolCheck.h"
 #include "host/spool/SpoolPipe.h"
 #include "host/terminal/HostMessages.h"
-#include "host/terminal/StandardErrorRedirect.h"
 
 namespace
 {

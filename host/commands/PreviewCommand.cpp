@@ -10,10 +10,10 @@
 #include <File.h>
 #include <OS.h>
 
+#include "documents/Document.h"
+#include "documents/DocumentType.h"
+#include "documents/InputFile.h"
 #include "host/addon/WindowAnswerer.h"
-#include "host/documents/Document.h"
-#include "host/documents/DocumentType.h"
-#include "host/documents/InputFile.h"
 #include "host/images/PagePattern.h"
 #include "host/images/PngWriter.h"
 #include "host/spool/JobSettings.h"

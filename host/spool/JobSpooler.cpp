@@ -5,7 +5,7 @@
 #include <PrintJob.h>
 
 #include "SpoolPipe.h"
-#include "host/documents/Document.h"
+#include "documents/Document.h"
 #include "host/terminal/HostMessages.h"
 
 JobSpooler::JobSpooler(const std::string& path, const std::string& title, const BMessage& settings)

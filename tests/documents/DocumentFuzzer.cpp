@@ -6,9 +6,9 @@
 #include <Picture.h>
 #include <View.h>
 
-#include "host/documents/Document.h"
-#include "host/documents/DocumentType.h"
-#include "host/documents/InputFile.h"
+#include "documents/Document.h"
+#include "documents/DocumentType.h"
+#include "documents/InputFile.h"
 
 // PNG, JPEG and text read as the host reads a document, and every page of what is accepted
 // drawn as the spooler records it. PDF is left out: it is poppler's to read. A document is

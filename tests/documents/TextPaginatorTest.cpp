@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/documents/TextPaginator.h"
+#include "documents/TextPaginator.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <View.h>
 
 #include "InputFile.h"
-#include "host/terminal/StandardErrorRedirect.h"
+#include "StandardErrorRedirect.h"
 #include "pipeline/PageRasterizer.h"
 #include "printer/DefaultSettings.h"
 

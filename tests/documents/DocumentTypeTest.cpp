@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/documents/DocumentType.h"
+#include "documents/DocumentType.h"
 
 namespace
 {
