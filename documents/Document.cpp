@@ -1,21 +1,27 @@
 #include "Document.h"
 
+#include <new>
+
+#include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Picture.h>
 #include <PrintJob.h>
+#include <Region.h>
 #include <View.h>
+#include <Window.h>
 
 #include "DocumentType.h"
 #include "ImageDocument.h"
 #include "InputFile.h"
 #include "PdfDocument.h"
 #include "TextDocument.h"
+#include "pipeline/PageRasterizer.h"
 
 namespace
 {
 
-// A document's page as a view, drawn when the print job records it.
+// A document's page as a view, drawn when the print job records it or onto a page bitmap.
 class PageView : public BView
 {
 public:
@@ -51,15 +57,15 @@ PageGeometry PageGeometry::FromSettings(const BMessage& settings)
     return geometry;
 }
 
-status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
+status_t Document::Open(const InputFile& file, const PageGeometry& geometry, uint32 dotsPerInch,
                         std::unique_ptr<Document>* document, std::string* error)
 {
     const std::vector<uint8>& bytes = file.Bytes();
     switch (sniff_document_type(bytes)) {
     case DocumentType::Pdf:
         if (file.Descriptor() >= 0)
-            return PdfDocument::OpenFile(file.Descriptor(), document, error);
-        return PdfDocument::Open(file.SharedBytes(), document, error);
+            return PdfDocument::OpenFile(file.Descriptor(), dotsPerInch, document, error);
+        return PdfDocument::Open(file.SharedBytes(), dotsPerInch, document, error);
     case DocumentType::Png:
         return ImageDocument::OpenPng(bytes, geometry, document, error);
     case DocumentType::Jpeg:
@@ -78,12 +84,14 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry,
 }
 
 status_t Document::OpenAll(const std::vector<InputFile>& files, const PageGeometry& geometry,
-                           std::vector<std::unique_ptr<Document>>* documents, std::string* error)
+                           uint32 dotsPerInch, std::vector<std::unique_ptr<Document>>* documents,
+                           std::string* error)
 {
     for (const InputFile& file : files) {
         std::unique_ptr<Document> document;
         std::string reason;
-        if (status_t status = Open(file, geometry, &document, &reason); status != B_OK) {
+        if (status_t status = Open(file, geometry, dotsPerInch, &document, &reason);
+            status != B_OK) {
             *error = file.DisplayName() + ": " + reason;
             return status;
         }
@@ -102,4 +110,39 @@ status_t Document::SpoolPage(int32 index, BPrintJob* job)
     if (view.Status() != B_OK)
         return view.Status();
     return job->SpoolPage();
+}
+
+// The page is drawn as the print job records it, placed and clipped to its rectangle, and as
+// the rasterizer replays it: scaled, in the state of a new view.
+status_t Document::RasterizePage(int32 index, uint32 dotsPerInch, std::unique_ptr<BBitmap>* page)
+{
+    const BRect rect = PageRect(index);
+    const float scale = PageRasterizer::ScaleFor(dotsPerInch);
+    BRect bounds;
+    if (status_t status = PageRasterizer::PageBounds(rect, scale, &bounds); status != B_OK)
+        return status;
+    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(
+        bounds, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_CLEAR_TO_WHITE, B_RGB32));
+    if (!bitmap || bitmap->InitCheck() != B_OK)
+        return B_NO_MEMORY;
+    PageView view(*this, index, bounds);
+    bitmap->AddChild(&view);
+    BWindow* window = view.Window();
+    if (window == nullptr || !window->Lock()) {
+        view.RemoveSelf();
+        return B_ERROR;
+    }
+    view.SetScale(scale);
+    view.PushState();
+    BRegion clip(rect);
+    view.ConstrainClippingRegion(&clip);
+    const status_t status = DrawPage(index, &view);
+    view.PopState();
+    view.Sync();
+    view.RemoveSelf();
+    window->Unlock();
+    if (status != B_OK)
+        return status;
+    *page = std::move(bitmap);
+    return B_OK;
 }

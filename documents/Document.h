@@ -9,6 +9,7 @@
 
 #include "printer/DefaultSettings.h"
 
+class BBitmap;
 class BMessage;
 class BPrintJob;
 class BView;
@@ -24,20 +25,22 @@ struct PageGeometry {
     static PageGeometry FromSettings(const BMessage& settings);
 };
 
-// A document laid out in pages, each drawn into a view that records it.
+// A document laid out in pages, each drawn into a view: one that records it into a print job,
+// or one that draws it onto a page bitmap.
 class Document
 {
 public:
     virtual ~Document() = default;
 
-    // The document the file holds, told from its content. A damaged or unsupported file
-    // gives an error and a one-line reason in *error. Spool files are not documents: they
-    // go to the driver as they are.
-    static status_t Open(const InputFile& file, const PageGeometry& geometry,
+    // The document the file holds, told from its content, for a printer of that many dots
+    // per inch. A damaged or unsupported file gives an error and a one-line reason in *error.
+    // Spool files are not documents: they go to the driver as they are.
+    static status_t Open(const InputFile& file, const PageGeometry& geometry, uint32 dotsPerInch,
                          std::unique_ptr<Document>* document, std::string* error);
     // Every file's document, in order; on failure *error names the file and says why.
     static status_t OpenAll(const std::vector<InputFile>& files, const PageGeometry& geometry,
-                            std::vector<std::unique_ptr<Document>>* documents, std::string* error);
+                            uint32 dotsPerInch, std::vector<std::unique_ptr<Document>>* documents,
+                            std::string* error);
 
     virtual int32 CountPages() const = 0;
     // The page's rectangle, which sizes the printed page.
@@ -46,4 +49,8 @@ public:
 
     // Records the page as one picture over its rectangle and spools it as the job's next page.
     status_t SpoolPage(int32 index, BPrintJob* job);
+    // Draws the page onto a new white page bitmap at that many dots per inch, the pixels the
+    // page pipeline's rasterizer makes of the page spooled: B_BAD_DATA for a page too large
+    // for a bitmap or one that cannot be drawn, B_NO_MEMORY when the bitmap cannot be had.
+    status_t RasterizePage(int32 index, uint32 dotsPerInch, std::unique_ptr<BBitmap>* page);
 };

@@ -31,6 +31,7 @@ bool may_hold(InputFile::Content content, std::span<const uint8> head, const cha
 {
     switch (content) {
     case InputFile::Content::Any:
+    case InputFile::Content::Pdf:
         return true;
     case InputFile::Content::Document:
         *reason = kNotADocument;
@@ -46,6 +47,8 @@ bool may_hold(InputFile::Content content, std::span<const uint8> head, const cha
 // by object, the driver a spool file page by page.
 bool is_read_from_file(InputFile::Content content, std::span<const uint8> head)
 {
+    if (content == InputFile::Content::Pdf)
+        return true;
     if (content != InputFile::Content::Document)
         return false;
     const DocumentType type = sniff_document_type(head);

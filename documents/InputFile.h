@@ -27,6 +27,7 @@ public:
         Any,
         Document,
         CommandStream, // a Canon BJ command stream
+        Pdf,           // left in a file whatever it holds, for poppler to judge
     };
 
     status_t Read(Content content = Content::Any);

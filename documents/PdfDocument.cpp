@@ -16,34 +16,24 @@
 #include "InputFile.h"
 #include "StandardErrorRedirect.h"
 #include "pipeline/PageRasterizer.h"
-#include "printer/DefaultSettings.h"
 
 namespace
 {
 
-constexpr double kScale = kDefaultDotsPerInch / 72.0;
-
 // Whether the driver can print a page of that many points: its page bitmap holds the page.
-bool fits_a_page_bitmap(double width, double height)
+bool fits_a_page_bitmap(double width, double height, uint32 dotsPerInch)
 {
     BRect bounds;
     return PageRasterizer::PageBounds(BRect(0, 0, float(width), float(height)),
-                                      PageRasterizer::ScaleFor(kDefaultDotsPerInch),
-                                      &bounds) == B_OK;
+                                      PageRasterizer::ScaleFor(dotsPerInch), &bounds) == B_OK;
 }
 
 } // namespace
 
-status_t PdfDocument::Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
-                           std::string* error)
-{
-    return Open(std::make_shared<const std::vector<uint8>>(bytes), document, error);
-}
-
-status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes,
+status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes, uint32 dotsPerInch,
                            std::unique_ptr<Document>* document, std::string* error)
 {
-    std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(bytes), nullptr));
+    std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(bytes), dotsPerInch));
     GError* gerror = nullptr;
     {
         StandardErrorRedirect quiet;
@@ -54,9 +44,10 @@ status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes,
     return Finish(std::move(pdf), gerror, document, error);
 }
 
-status_t PdfDocument::OpenFile(int fd, std::unique_ptr<Document>* document, std::string* error)
+status_t PdfDocument::OpenFile(int fd, uint32 dotsPerInch, std::unique_ptr<Document>* document,
+                               std::string* error)
 {
-    std::unique_ptr<PdfDocument> pdf(new PdfDocument(nullptr, nullptr));
+    std::unique_ptr<PdfDocument> pdf(new PdfDocument(nullptr, dotsPerInch));
     struct stat st = {};
     if (fstat(fd, &st) != 0) {
         *error = std::string("cannot read the PDF: ") + strerror(errno);
@@ -107,11 +98,11 @@ status_t PdfDocument::Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
             *error = "page " + std::to_string(i + 1) + " of the PDF has no printable size";
             return B_BAD_DATA;
         }
-        if (!fits_a_page_bitmap(width, height)) {
+        if (!fits_a_page_bitmap(width, height, pdf->fDotsPerInch)) {
             char size[64];
             snprintf(size, sizeof(size), "%.1f x %.1f inches", width / 72, height / 72);
             *error = "page " + std::to_string(i + 1) + " of the PDF, " + size +
-                     ", is too large to print at " + std::to_string(kDefaultDotsPerInch) + " dpi";
+                     ", is too large to print at " + std::to_string(pdf->fDotsPerInch) + " dpi";
             return B_BAD_DATA;
         }
         pdf->fPageRects.push_back(BRect(0, 0, float(width), float(height)));
@@ -120,8 +111,8 @@ status_t PdfDocument::Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
     return B_OK;
 }
 
-PdfDocument::PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, PopplerDocument* document)
-    : fBytes(std::move(bytes)), fDocument(document)
+PdfDocument::PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, uint32 dotsPerInch)
+    : fBytes(std::move(bytes)), fDotsPerInch(dotsPerInch), fScale(dotsPerInch / 72.0)
 {
 }
 
@@ -144,8 +135,8 @@ BRect PdfDocument::PageRect(int32 index) const
 status_t PdfDocument::DrawPage(int32 index, BView* view)
 {
     const BRect& rect = fPageRects[index];
-    int32 width = int32(std::lround(rect.Width() * kScale));
-    int32 height = int32(std::lround(rect.Height() * kScale));
+    int32 width = int32(std::lround(rect.Width() * fScale));
+    int32 height = int32(std::lround(rect.Height() * fScale));
     // A new white bitmap for every page: the kit keeps the memory of the last one for it, and
     // makes it white on the idle cores.
     BBitmap bitmap(BRect(0, 0, float(width - 1), float(height - 1)), B_BITMAP_CLEAR_TO_WHITE,
@@ -157,7 +148,7 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
         static_cast<unsigned char*>(bitmap.Bits()), CAIRO_FORMAT_RGB24, width, height,
         bitmap.BytesPerRow());
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, kScale, kScale);
+    cairo_scale(cr, fScale, fScale);
     // Crisp edges, as the kit draws everything else: a gray edge pixel only frays after
     // halftoning.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -180,6 +171,6 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
 
     // The bitmap covers the page one dot to one pixel at the driver's scale.
     view->DrawBitmap(&bitmap, bitmap.Bounds(),
-                     BRect(0, 0, float(width / kScale - 1), float(height / kScale - 1)));
+                     BRect(0, 0, float(width / fScale - 1), float(height / fScale - 1)));
     return B_OK;
 }

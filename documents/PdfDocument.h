@@ -9,20 +9,19 @@
 typedef struct _PopplerDocument PopplerDocument;
 typedef struct _GError GError;
 
-// A PDF, through poppler. Each page is rendered at the printer's 360 dpi and recorded as
-// one bitmap over the page, so that the driver, which draws scaled bitmaps without
-// smoothing, prints it dot for dot.
+// A PDF, through poppler. Each page is rendered at the printer's resolution and drawn as one
+// bitmap over the page, so that the driver, which draws scaled bitmaps without smoothing,
+// prints it dot for dot.
 class PdfDocument : public Document
 {
 public:
-    static status_t Open(const std::vector<uint8>& bytes, std::unique_ptr<Document>* document,
-                         std::string* error);
     // The bytes are kept, not copied, for as long as the document lives.
-    static status_t Open(std::shared_ptr<const std::vector<uint8>> bytes,
+    static status_t Open(std::shared_ptr<const std::vector<uint8>> bytes, uint32 dotsPerInch,
                          std::unique_ptr<Document>* document, std::string* error);
     // The PDF in an open file, read from it page by page for as long as the document lives;
     // the descriptor stays the caller's.
-    static status_t OpenFile(int fd, std::unique_ptr<Document>* document, std::string* error);
+    static status_t OpenFile(int fd, uint32 dotsPerInch, std::unique_ptr<Document>* document,
+                             std::string* error);
     ~PdfDocument() override;
 
     int32 CountPages() const override;
@@ -30,12 +29,14 @@ public:
     status_t DrawPage(int32 index, BView* view) override;
 
 private:
-    PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, PopplerDocument* document);
+    PdfDocument(std::shared_ptr<const std::vector<uint8>> bytes, uint32 dotsPerInch);
     static status_t Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
                            std::unique_ptr<Document>* document, std::string* error);
 
     // poppler reads from them for as long as the document lives
     std::shared_ptr<const std::vector<uint8>> fBytes;
-    PopplerDocument* fDocument;
+    uint32 fDotsPerInch;
+    double fScale; // pixels of the rendered page per point
+    PopplerDocument* fDocument = nullptr;
     std::vector<BRect> fPageRects;
 };

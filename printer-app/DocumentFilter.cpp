@@ -9,10 +9,6 @@
 #include <system_error>
 
 #include <Bitmap.h>
-#include <DataIO.h>
-#include <Message.h>
-#include <PrintJob.h>
-#include <SpoolFormat.h>
 
 #include "DeviceStream.h"
 #include "DriverCatalog.h"
@@ -23,7 +19,6 @@
 #include "documents/PdfDocument.h"
 #include "documents/TextDocument.h"
 #include "pipeline/PageRasterizer.h"
-#include "pipeline/PageRecord.h"
 
 namespace
 {
@@ -50,17 +45,19 @@ PageGeometry SheetOf(const pappl_pr_options_t& options, const Margins& margins)
 // at a time; plain text, cheap to draw, once.
 constexpr size_t kPdfPagesAtATime = 3;
 
-status_t OpenDocuments(const char* format, const std::vector<uint8>& bytes,
-                       const PageGeometry& sheet, std::vector<std::unique_ptr<Document>>* documents,
+status_t OpenDocuments(const char* format, const InputFile& file, const PageGeometry& sheet,
+                       uint32 dotsPerInch, std::vector<std::unique_ptr<Document>>* documents,
                        std::string* error)
 {
     if (strcmp(format, kPdf) != 0) {
-        documents->push_back(std::make_unique<TextDocument>(bytes, sheet));
+        documents->push_back(std::make_unique<TextDocument>(file.Bytes(), sheet));
         return B_OK;
     }
     while (documents->size() < kPdfPagesAtATime) {
         std::unique_ptr<Document> document;
-        if (status_t status = PdfDocument::Open(bytes, &document, error); status != B_OK)
+        if (status_t status =
+                PdfDocument::OpenFile(file.Descriptor(), dotsPerInch, &document, error);
+            status != B_OK)
             return status;
         documents->push_back(std::move(document));
     }
@@ -77,7 +74,7 @@ std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dots
 {
     auto draw = [&document, index, dotsPerInch] {
         DrawnPage page;
-        page.status = DocumentFilter::RasterizePage(document, index, dotsPerInch, &page.bitmap);
+        page.status = document.RasterizePage(index, dotsPerInch, &page.bitmap);
         return page;
     };
     try {
@@ -144,38 +141,16 @@ void DocumentFilter::Install(pappl_system_t* system)
         papplSystemAddMIMEFilter(system, format, "image/pwg-raster", Print, nullptr);
 }
 
-status_t DocumentFilter::RasterizePage(Document& document, int32 index, uint32 dotsPerInch,
-                                       std::unique_ptr<BBitmap>* page)
-{
-    BMallocIO spool;
-    BPrintJob job("page");
-    job.SetSettings(new BMessage());
-    job.SetSpoolTarget(&spool);
-    job.BeginJob();
-    document.SpoolPage(index, &job);
-    if (status_t status = job.CommitJob(); status != B_OK)
-        return status;
-    spool.Seek(0, SEEK_SET);
-    BSpoolReader reader(&spool);
-    spool_header header;
-    BMessage settings;
-    PageRecord record;
-    if (status_t status = reader.ReadHeader(&header); status != B_OK)
-        return status;
-    if (status_t status = reader.ReadSettings(&settings); status != B_OK)
-        return status;
-    if (status_t status = record.Read(&spool); status != B_OK)
-        return status;
-    return PageRasterizer::Rasterize(record, PageRasterizer::ScaleFor(dotsPerInch), page);
-}
-
 bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
 {
     const PrinterModel* model = DriverCatalog::ModelOf(papplJobGetPrinter(job));
     if (model == nullptr)
         return fail_job(job, B_ERROR, "The printer has no BJC model.");
+    const char* format = papplJobGetFormat(job);
+    // A PDF is left in PAPPL's file of the job, which poppler reads as each page needs it.
     InputFile file(papplJobGetFilename(job));
-    if (file.Read() != B_OK)
+    if (file.Read(strcmp(format, kPdf) == 0 ? InputFile::Content::Pdf : InputFile::Content::Any) !=
+        B_OK)
         return fail_job(job, B_BAD_DATA,
                         ("The document cannot be read: " + file.ErrorText()).c_str());
 
@@ -185,7 +160,7 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     std::vector<std::unique_ptr<Document>> documents;
     std::string error;
     bool printed = false;
-    if (OpenDocuments(papplJobGetFormat(job), file.Bytes(), SheetOf(*options, model->margins),
+    if (OpenDocuments(format, file, SheetOf(*options, model->margins), uint32(model->resolution),
                       &documents, &error) != B_OK) {
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {

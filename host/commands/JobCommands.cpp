@@ -29,6 +29,7 @@
 #include "host/spool/SpoolCheck.h"
 #include "host/spool/SpoolPipe.h"
 #include "host/terminal/HostMessages.h"
+#include "printer/DefaultSettings.h"
 
 namespace
 {
@@ -75,7 +76,8 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
                 return B_BAD_DATA;
             }
             job.spool = &file;
-        } else if (status_t status = Document::Open(file, geometry, &job.document, &reason);
+        } else if (status_t status =
+                       Document::Open(file, geometry, kDefaultDotsPerInch, &job.document, &reason);
                    status != B_OK) {
             report_error("%s: %s", job.name.c_str(), reason.c_str());
             return status;
@@ -253,7 +255,8 @@ int SpoolCommand::Run() const
     JobSettings::SetCopies(&settings, copies);
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
-    if (std::string error; Document::OpenAll(files, geometry, &documents, &error) != B_OK) {
+    if (std::string error;
+        Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents, &error) != B_OK) {
         report_error("%s", error.c_str());
         return 1;
     }

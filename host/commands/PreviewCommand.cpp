@@ -88,7 +88,7 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositi
     BMessage settings = JobSettings::Defaults();
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
-    if (Document::OpenAll(files, geometry, &documents, error) != B_OK)
+    if (Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents, error) != B_OK)
         return B_BAD_DATA;
     auto memory = std::make_unique<BMallocIO>();
     JobSpooler spooler(memory.get(), "preview", settings);

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::unique_ptr<Document> document;
     std::string error;
-    if (Document::Open(InputFile::Holding("input", std::move(bytes)), PageGeometry(), &document,
-                       &error) != B_OK) {
+    if (Document::Open(InputFile::Holding("input", std::move(bytes)), PageGeometry(), 360,
+                       &document, &error) != B_OK) {
         if (error.empty())
             __builtin_trap();
         return 0;
