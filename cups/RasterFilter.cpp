@@ -308,7 +308,7 @@ status_t RasterFilter::PrintNextPage()
     FinishReading();
     std::swap(fPage, fNextPage);
     if (fPage.status == RasterReader::kNoMorePages)
-        return fPages > 0 ? fPage.status : Fail(B_BAD_DATA, "The raster holds no page");
+        return fPage.status;
     if (fPage.status != B_OK)
         return Fail(fPage.status, fPage.problem);
     if (fPages == 0)
@@ -337,7 +337,7 @@ status_t RasterFilter::PrintNextPage()
 
 status_t RasterFilter::Finish()
 {
-    if (fStatus != B_OK || fKeptFd < 0)
+    if (fStatus != B_OK || fKeptFd < 0 || fPages == 0)
         return fStatus;
     char buffer[64 * 1024];
     for (int copy = 1; copy < fJob.copies; copy++) {

@@ -136,6 +136,12 @@ int run(int input, const FilterJob& job)
         std::fprintf(stderr, "ERROR: %s\n", filter.Problem().c_str());
         return 1;
     }
+    // A page selection that takes no page of the document reaches the filter as a raster of
+    // no pages: the job has nothing to print, which is no failure.
+    if (filter.Pages() == 0) {
+        std::fprintf(stderr, "INFO: Nothing to print: the job selects no pages\n");
+        return 0;
+    }
     for (int copy = 0; copy < filter.CopiesReplayed(); copy++) {
         for (int page = 1; page <= filter.Pages(); page++)
             std::fprintf(stderr, "PAGE: %d 1\n", page);

@@ -177,6 +177,12 @@ if cups_print range "$root/docs/two-pages.pdf" -o page-ranges=2; then
     result=$("$bin/compare_dots" "$root/out/range-expected.bj" "$root/out/range.bj") &&
         pass "-o page-ranges=2 prints page 2 alone" || fail "-o page-ranges=2: $result"
 fi
+# A selection of no page of the document: a job that prints nothing and completes.
+if cups_print no-range "$root/docs/two-pages.pdf" -o page-ranges=3-9; then
+    [[ ! -s $root/out/no-range.bj ]] && grep -q 'Nothing to print: the job selects no pages' \
+        "$root/log/error_log" && pass "-o page-ranges=3-9 of two pages completes with nothing printed" ||
+        fail "-o page-ranges=3-9: the job printed, or the filter did not say why nothing"
+fi
 
 echo "== faults"
 # A device that cannot be written: the scheduler stops the job; it tells why in its log

@@ -293,7 +293,6 @@ TEST_F(RasterFilterTest, RefusesRasterItCannotPrintAndSendsNothing)
              h.cupsBytesPerLine = 90;
          }),
          B_NOT_SUPPORTED, "not 8-bit gray"},
-        {"no page", RasterStream(CUPS_RASTER_WRITE).Bytes(), B_BAD_DATA, "no page"},
         {"a sheet too large", raster([](auto& h) { h.cupsPageSize[0] = 7000; }), B_BAD_DATA,
          "too large"},
     };
@@ -303,6 +302,19 @@ TEST_F(RasterFilterTest, RefusesRasterItCannotPrintAndSendsNothing)
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.bytes.empty());
         EXPECT_NE(run.problem.find(c.problem), std::string::npos) << run.problem;
+    }
+}
+
+// A page selection outside the document reaches the filter as a raster of no pages.
+TEST_F(RasterFilterTest, ARasterOfNoPagesIsAJobWithNothingToPrint)
+{
+    FilterJob collated;
+    collated.copies = 2;
+    collated.collation = Collation::kCollated;
+    for (const FilterJob& job : {FilterJob{}, collated}) {
+        const FilterRun run = run_filter(RasterStream(CUPS_RASTER_WRITE).Bytes(), job);
+        EXPECT_EQ(run.status, B_OK) << run.problem;
+        EXPECT_TRUE(run.bytes.empty());
     }
 }
 
