@@ -78,12 +78,19 @@ status_t DriverSetup::StoredOrDefault(const DriverAddOn& driver, PrinterDirector
         if (status == B_CANCELED)
             report_error("the %s setup of \"%s\" was cancelled", isPage ? "page" : "job",
                          printer.Name().c_str());
-    } else if (status != B_OK) {
+    } else if (status == B_BAD_DATA || status == B_IS_A_DIRECTORY) {
         report_error("the %s settings of \"%s\" are damaged: %s: %s; remove the file, or "
                      "store new ones with \"stipple %s-setup %s\"",
                      isPage ? "page" : "job", printer.Name().c_str(),
                      printer.SettingsPath(which).c_str(), problem.c_str(), isPage ? "page" : "job",
                      printer.Name().c_str());
+    } else if (status != B_OK) {
+        // The settings may be sound: the file is to be kept, not replaced.
+        report_error(
+            "the %s settings of \"%s\" cannot be read: %s: %s; %s", isPage ? "page" : "job",
+            printer.Name().c_str(), printer.SettingsPath(which).c_str(), problem.c_str(),
+            status == B_PERMISSION_DENIED ? "give the user who prints read access to the file"
+                                          : "check the file and the disk it lies on");
     }
     return status;
 }

@@ -193,6 +193,7 @@ protected:
         // A sanitizer build reports the leaks it was told to ignore; that is no error line.
         environment.push_back("LSAN_OPTIONS=print_suppressions=0");
         arguments.insert(arguments.begin(), STIPPLE_BUILD_DIR "/bin/stipple");
+        arguments.insert(arguments.begin(), fLauncher.begin(), fLauncher.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -244,6 +245,8 @@ protected:
     fs::path fDirectory;
     // More variables for the commands that Run starts.
     std::vector<std::string> fEnvironment;
+    // A program the command is run through, and its arguments, before the command's own.
+    std::vector<std::string> fLauncher;
     std::vector<pid_t> fStarted;
 };
 
@@ -733,6 +736,30 @@ TEST_F(StippleCommandTest, DamagedSettingsAreAnErrorThatSaysHowToResetThem)
         fs::remove_all(path);
         fs::remove(File("out.bj"));
     }
+}
+
+// Settings that cannot be read may well be sound: the error says why, and not to remove them.
+TEST_F(StippleCommandTest, UnreadableSettingsAreAnErrorThatKeepsThem)
+{
+    AddPrinter();
+    write_file(File("notes.txt"), "text\n");
+    ASSERT_EQ(Run({"job-setup", "desk"}).exitCode, 0);
+    const fs::path path = PrinterPath("desk") / "job_settings";
+    const std::string stored = read_file(path);
+    fs::permissions(path, fs::perms::none);
+    // Root reads any file; without its power to override file permissions it reads as others.
+    if (geteuid() == 0)
+        fLauncher = {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search"};
+    Result printed = Run({"print", "desk", "notes.txt"});
+    fLauncher.clear();
+    EXPECT_EQ(printed.exitCode, 1);
+    EXPECT_EQ(printed.err,
+              "stipple: the job settings of \"desk\" cannot be read: " + path.string() +
+                  ": Permission denied; give the user who prints read access to "
+                  "the file\n");
+    EXPECT_FALSE(fs::exists(File("out.bj")));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_file(path), stored);
 }
 
 TEST_F(StippleCommandTest, AFailedJobGivesTheDriversReason)
