@@ -239,6 +239,15 @@ cairo_surface_t* GrayAsColor(const BBitmap& bitmap)
 // image close to 32768 pixels wide or tall: larger bitmaps are drawn in tiles.
 constexpr int kBitmapTile = 8192;
 
+// Whether a step of one device pixel, across or down, passes over more than one pixel of the
+// image. Sampled at one point a device pixel, such an image would lose the lines and dots that
+// fall between the samples: it is averaged over the area each device pixel covers instead.
+bool shrinks(const cairo_matrix_t& deviceToPixels)
+{
+    return std::hypot(deviceToPixels.xx, deviceToPixels.yx) > 1 ||
+           std::hypot(deviceToPixels.xy, deviceToPixels.yy) > 1;
+}
+
 // The tile of the image at (x, y), at most kBitmapTile pixels square, sampled through
 // deviceToPixels as the whole image would be. The tile shares the image's memory.
 cairo_pattern_t* tile_pattern(cairo_surface_t* image, int x, int y,
@@ -263,7 +272,8 @@ cairo_pattern_t* tile_pattern(cairo_surface_t* image, int x, int y,
     cairo_matrix_init_translate(&toTile, -x, -y);
     cairo_matrix_t matrix;
     cairo_matrix_multiply(&matrix, &deviceToPixels, &toTile);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(pattern,
+                             shrinks(deviceToPixels) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_matrix(pattern, &matrix);
     return pattern;

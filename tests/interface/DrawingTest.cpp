@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -222,52 +223,88 @@ TEST(DrawingTest, BitmapDrawnAtTheMatchingScaleIsCopiedExactly)
     EXPECT_EQ(canvas.Count(kWhite), 40 * 30 - 200);
 }
 
+// Lines one pixel wide, ten pixels apart, drawn ten times smaller: sampled at one point a
+// device pixel they would all be missed; averaged, each device pixel is a tenth black.
+TEST(DrawingTest, BitmapDrawnMuchSmallerKeepsItsInk)
+{
+    BBitmap image(BRect(0, 0, 199, 19), B_GRAY8);
+    auto* bits = static_cast<uint8*>(image.Bits());
+    for (int32 y = 0; y < 20; y++) {
+        for (int32 x = 0; x < 200; x++)
+            bits[y * image.BytesPerRow() + x] = x % 10 == 3 ? 0 : 255;
+    }
+    Canvas canvas(20, 2);
+    canvas.View()->DrawBitmap(&image, image.Bounds(), BRect(0, 0, 19, 1));
+    for (int32 y = 0; y < 2; y++) {
+        for (int32 x = 0; x < 20; x++) {
+            const uint32 blue = canvas.Pixel(x, y) & 0xff;
+            EXPECT_NEAR(blue, 255 * 9 / 10, 6) << x << "," << y;
+        }
+    }
+}
+
 // Bitmaps up to the largest the kit makes draw whole, scaled down or copied across the
 // places where the painter cuts a large one into tiles.
 TEST(DrawingTest, BitmapsAsLargeAsTheKitMakesDrawWhole)
 {
-    struct Case {
+    // Scaled down, a ramp along the long side: each device pixel averages the pixels it
+    // covers, which is the ramp's value at its centre.
+    struct Ramp {
         const char* name;
         BRect bounds;
-        BRect source;
         BRect destination;
     };
-    const Case cases[] = {
-        {"widest, scaled down", BRect(0, 0, 32766, 7), BRect(0, 0, 32766, 7), BRect(0, 0, 99, 7)},
-        {"tallest, scaled down", BRect(0, 0, 7, 32766), BRect(0, 0, 7, 32766), BRect(0, 0, 7, 99)},
-        {"copied across a tile edge", BRect(0, 0, 8299, 8299), BRect(8170, 8180, 8219, 8199),
-         BRect(0, 0, 49, 19)},
+    const Ramp ramps[] = {
+        {"widest, scaled down", BRect(0, 0, 32766, 7), BRect(0, 0, 99, 7)},
+        {"tallest, scaled down", BRect(0, 0, 7, 32766), BRect(0, 0, 7, 99)},
     };
-    for (const Case& c : cases) {
+    for (const Ramp& c : ramps) {
         SCOPED_TRACE(c.name);
-        BBitmap image(c.bounds, B_RGB32);
+        BBitmap image(c.bounds, B_GRAY8);
         ASSERT_EQ(image.InitCheck(), B_OK);
-        // Every pixel tells where it is, in twelve bits for x and twelve for y.
-        for (int32 y = int32(c.source.top); y <= int32(c.source.bottom); y++) {
-            auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(image.Bits()) +
-                                                  size_t(y) * size_t(image.BytesPerRow()));
-            for (int32 x = int32(c.source.left); x <= int32(c.source.right); x++)
-                row[x] = (uint32(y & 0xfff) << 12) | uint32(x & 0xfff);
+        const bool wide = c.bounds.Width() > c.bounds.Height();
+        const float length = std::max(c.bounds.Width(), c.bounds.Height()) + 1;
+        auto* bits = static_cast<uint8*>(image.Bits());
+        for (int32 y = 0; y <= int32(c.bounds.bottom); y++) {
+            for (int32 x = 0; x <= int32(c.bounds.right); x++)
+                bits[size_t(y) * size_t(image.BytesPerRow()) + size_t(x)] =
+                    uint8((wide ? x : y) * 256 / int32(length));
         }
         Canvas canvas(int32(c.destination.right) + 1, int32(c.destination.bottom) + 1);
-        canvas.View()->DrawBitmap(&image, c.source, c.destination);
-        // Nearest-pixel sampling: the source pixel under the destination pixel's centre.
-        auto near = [](uint32 stored, float wanted) {
-            int32 distance = std::abs(int32(stored) - (int32(wanted) & 0xfff));
-            return std::min(distance, 0x1000 - distance) <= 1;
-        };
-        float xRatio = (c.source.Width() + 1) / (c.destination.Width() + 1);
-        float yRatio = (c.source.Height() + 1) / (c.destination.Height() + 1);
+        canvas.View()->DrawBitmap(&image, image.Bounds(), c.destination);
+        const float steps = std::max(c.destination.Width(), c.destination.Height()) + 1;
         int32 wrong = 0;
         for (int32 y = 0; y <= int32(c.destination.bottom); y++) {
             for (int32 x = 0; x <= int32(c.destination.right); x++) {
-                uint32 pixel = canvas.Pixel(x, y);
-                wrong += !near(pixel & 0xfff, c.source.left + (x + 0.5f) * xRatio) ||
-                         !near(pixel >> 12, c.source.top + (y + 0.5f) * yRatio);
+                const float centre = ((wide ? x : y) + 0.5f) / steps * 256;
+                wrong += std::fabs(float(canvas.Pixel(x, y) & 0xff) - centre) > 2;
             }
         }
         EXPECT_EQ(wrong, 0);
     }
+
+    // Copied pixel for pixel across a tile edge: every pixel tells where it is, in twelve
+    // bits for x and twelve for y.
+    const BRect source(8170, 8180, 8219, 8199);
+    BBitmap image(BRect(0, 0, 8299, 8299), B_RGB32);
+    ASSERT_EQ(image.InitCheck(), B_OK);
+    for (int32 y = int32(source.top); y <= int32(source.bottom); y++) {
+        auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(image.Bits()) +
+                                              size_t(y) * size_t(image.BytesPerRow()));
+        for (int32 x = int32(source.left); x <= int32(source.right); x++)
+            row[x] = (uint32(y & 0xfff) << 12) | uint32(x & 0xfff);
+    }
+    Canvas canvas(50, 20);
+    canvas.View()->DrawBitmap(&image, source, BRect(0, 0, 49, 19));
+    int32 wrong = 0;
+    for (int32 y = 0; y < 20; y++) {
+        for (int32 x = 0; x < 50; x++) {
+            const uint32 pixel = canvas.Pixel(x, y);
+            wrong += (pixel & 0xfff) != ((uint32(source.left) + uint32(x)) & 0xfff) ||
+                     (pixel >> 12) != ((uint32(source.top) + uint32(y)) & 0xfff);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(DrawingTest, BitmapSourceOutsideTheBitmapIsNotDrawn)
