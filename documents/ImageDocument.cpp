@@ -32,8 +32,8 @@ bool fits_the_budget(int64 width, int64 height)
 std::string too_large(int64 width, int64 height)
 {
     return "the image is too large to print (" + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels; at most " + std::to_string(kMaxImagePixels) +
-           " pixels)";
+           std::to_string(height) + " pixels; at most " + std::to_string(BBitmap::kMaxDimension) +
+           " pixels a side and " + std::to_string(kMaxImagePixels) + " in all)";
 }
 
 std::unique_ptr<BBitmap> make_white_bitmap(int32 width, int32 height)

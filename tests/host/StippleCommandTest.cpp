@@ -421,7 +421,10 @@ TEST_F(StippleCommandTest, BadInputIsOneClearErrorAndPrintsNothing)
         {"a damaged PDF", {"print", "desk", "broken.pdf"}, "broken.pdf: not a readable PDF"},
         {"an empty file", {"print", "desk", "empty.txt"}, "empty.txt: the file is empty"},
         {"a damaged PNG", {"print", "desk", "broken.png"}, "broken.png: a damaged PNG"},
-        {"a PNG too large", {"print", "desk", "huge.png"}, "huge.png: the image is too large"},
+        {"a PNG too large",
+         {"print", "desk", "huge.png"},
+         "huge.png: the image is too large to print (2130706432 x 2130706432 pixels; at most "
+         "32767 pixels a side and 67108864 in all)"},
         {"a damaged JPEG", {"print", "desk", "broken.jpg"}, "broken.jpg: a damaged JPEG"},
         {"a JPEG cut short",
          {"print", "desk", "cut.jpg"},
