@@ -9,15 +9,23 @@
 //       they match, 1 when they do not, 2 for a stream that cannot be read.
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "pipeline/CollectedStream.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "pipeline/CommandStreamDecoder.h"
 
 namespace
@@ -33,7 +41,8 @@ struct Box {
 class DotPage
 {
 public:
-    explicit DotPage(const DecodedPage& page) : fWidth(page.width), fHeight(page.height)
+    explicit DotPage(const DecodedPage& page)
+        : fWidth(page.width), fHeight(page.height), fXResolution(page.xres), fYResolution(page.yres)
     {
         fDots.assign(size_t(fWidth) * size_t(fHeight), 0);
         for (const DecodedPage::Line& line : page.lines) {
@@ -55,6 +64,8 @@ public:
 
     int32 Width() const { return fWidth; }
     int32 Height() const { return fHeight; }
+    int32 XResolution() const { return fXResolution; }
+    int32 YResolution() const { return fYResolution; }
     uint8 At(int32 x, int32 y) const { return fDots[size_t(y) * size_t(fWidth) + size_t(x)]; }
     int64 Count() const { return fCount; }
     const Box& Bounds() const { return fBox; }
@@ -85,31 +96,127 @@ private:
 
     int32 fWidth;
     int32 fHeight;
+    int32 fXResolution;
+    int32 fYResolution;
     int64 fCount = 0;
     Box fBox;
     std::vector<uint8> fDots;
     std::vector<int32> fSums;
 };
 
-bool Decode(const char* path, std::vector<DecodedPage>* pages)
+// A stream file mapped into memory, which the page cache backs rather than the heap.
+class MappedStream
 {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8> bytes((std::istreambuf_iterator<char>(file)),
-                             std::istreambuf_iterator<char>());
-    CollectedStream stream;
-    CommandStreamDecoder decoder(bytes, &stream);
-    if (!file.good() && !file.eof()) {
-        fprintf(stderr, "bj_compare: cannot read %s\n", path);
-        return false;
+public:
+    explicit MappedStream(const char* path)
+    {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        fSize = size_t(st.st_size);
+        void* data = fSize > 0 ? mmap(nullptr, fSize, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+        close(fd);
+        fReadable = fSize == 0 || data != MAP_FAILED;
+        fData = fSize > 0 && data != MAP_FAILED ? static_cast<const uint8*>(data) : nullptr;
     }
-    if (decoder.Decode() != B_OK) {
-        fprintf(stderr, "bj_compare: %s: %s at offset %zu\n", path, decoder.ErrorText().c_str(),
-                decoder.ErrorOffset());
-        return false;
+    ~MappedStream()
+    {
+        if (fData != nullptr)
+            munmap(const_cast<uint8*>(fData), fSize);
     }
-    *pages = std::move(stream.pages);
-    return true;
-}
+    MappedStream(const MappedStream&) = delete;
+    MappedStream& operator=(const MappedStream&) = delete;
+
+    bool Readable() const { return fReadable; }
+    std::span<const uint8> Bytes() const { return {fData, fData != nullptr ? fSize : 0}; }
+
+private:
+    const uint8* fData = nullptr;
+    size_t fSize = 0;
+    bool fReadable = false;
+};
+
+// Decodes a stream on a thread of its own and hands its pages over one at a time, so that
+// no more than a page of it is held while it is compared.
+class PageSource : StreamReceiver
+{
+public:
+    explicit PageSource(const char* path) : fPath(path), fStream(path)
+    {
+        fThread = std::thread([this] { Run(); });
+    }
+    ~PageSource()
+    {
+        {
+            std::lock_guard lock(fLock);
+            fStopped = true;
+        }
+        fChanged.notify_all();
+        fThread.join();
+    }
+
+    // The next page, or none after the last; Failed() then says whether the stream broke.
+    std::optional<DotPage> Next()
+    {
+        std::unique_lock lock(fLock);
+        fChanged.wait(lock, [this] { return fPage.has_value() || fEnded; });
+        std::optional<DotPage> page = std::move(fPage);
+        fPage.reset();
+        fChanged.notify_all();
+        return page;
+    }
+
+    bool Failed() const { return fFailed; }
+
+private:
+    void Run()
+    {
+        if (!fStream.Readable()) {
+            fprintf(stderr, "bj_compare: cannot read %s\n", fPath);
+            End(true);
+            return;
+        }
+        CommandStreamDecoder decoder(fStream.Bytes(), this);
+        const bool failed = decoder.Decode() != B_OK;
+        if (failed)
+            fprintf(stderr, "bj_compare: %s: %s at offset %zu\n", fPath,
+                    decoder.ErrorText().c_str(), decoder.ErrorOffset());
+        End(failed);
+    }
+
+    void End(bool failed)
+    {
+        std::lock_guard lock(fLock);
+        fFailed = failed;
+        fEnded = true;
+        fChanged.notify_all();
+    }
+
+    void ReceiveCommand(const StreamCommand&) override {}
+    void ReceivePage(const DecodedPage& page, int32) override
+    {
+        DotPage dots(page);
+        std::unique_lock lock(fLock);
+        fChanged.wait(lock, [this] { return !fPage.has_value() || fStopped; });
+        if (!fStopped)
+            fPage.emplace(std::move(dots));
+        fChanged.notify_all();
+    }
+
+    const char* fPath;
+    MappedStream fStream;
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::optional<DotPage> fPage;
+    bool fEnded = false;
+    bool fStopped = false;
+    bool fFailed = false;
+    std::thread fThread;
+};
 
 // The share of a's dots, moved by (dx, dy), that have a dot of b near them.
 double Coverage(const DotPage& a, const DotPage& b, int32 dx, int32 dy, int32 tolerance)
@@ -131,50 +238,75 @@ bool Near(int32 a, int32 b, int32 tolerance)
 
 int Info(const char* path)
 {
-    std::vector<DecodedPage> pages;
-    if (!Decode(path, &pages))
-        return 2;
-    printf("pages %zu\n", pages.size());
-    for (size_t i = 0; i < pages.size(); i++) {
-        const DotPage dots(pages[i]);
-        const Box& box = dots.Bounds();
-        printf("page %zu: %d x %d dots at %d x %d dpi, %lld black, box %d %d %d %d\n", i + 1,
-               pages[i].width, pages[i].height, pages[i].xres, pages[i].yres,
-               static_cast<long long>(dots.Count()), box.left, box.top, box.right, box.bottom);
+    PageSource source(path);
+    std::vector<std::string> lines;
+    while (std::optional<DotPage> dots = source.Next()) {
+        const Box& box = dots->Bounds();
+        char line[160];
+        snprintf(line, sizeof line,
+                 "page %zu: %d x %d dots at %d x %d dpi, %lld black, box %d %d %d %d",
+                 lines.size() + 1, dots->Width(), dots->Height(), dots->XResolution(),
+                 dots->YResolution(), static_cast<long long>(dots->Count()), box.left, box.top,
+                 box.right, box.bottom);
+        lines.emplace_back(line);
     }
+    if (source.Failed())
+        return 2;
+    printf("pages %zu\n", lines.size());
+    for (const std::string& line : lines)
+        printf("%s\n", line.c_str());
     return 0;
+}
+
+bool PagesMatch(size_t number, const DotPage& a, const DotPage& b, int32 dx, int32 dy,
+                int32 tolerance)
+{
+    const Box& ea = a.Bounds();
+    const Box& eb = b.Bounds();
+    const bool boxes =
+        Near(ea.left + dx, eb.left, tolerance) && Near(ea.top + dy, eb.top, tolerance) &&
+        Near(ea.right + dx, eb.right, tolerance) && Near(ea.bottom + dy, eb.bottom, tolerance);
+    const double forward = Coverage(a, b, dx, dy, tolerance);
+    const double backward = Coverage(b, a, -dx, -dy, tolerance);
+    const bool resolution =
+        a.XResolution() == b.XResolution() && a.YResolution() == b.YResolution();
+    const bool match = boxes && resolution && forward >= kCoverage && backward >= kCoverage;
+    printf("page %zu: %s; box %d %d %d %d moved, %d %d %d %d printed; %.3f of the dots "
+           "expected printed, %.3f of the dots printed expected\n",
+           number, match ? "match" : "MISMATCH", ea.left + dx, ea.top + dy, ea.right + dx,
+           ea.bottom + dy, eb.left, eb.top, eb.right, eb.bottom, forward, backward);
+    return match;
 }
 
 int Match(const char* expectedPath, const char* actualPath, int32 dx, int32 dy, int32 tolerance)
 {
-    std::vector<DecodedPage> expected;
-    std::vector<DecodedPage> actual;
-    if (!Decode(expectedPath, &expected) || !Decode(actualPath, &actual))
-        return 2;
-    if (expected.size() != actual.size()) {
-        printf("%zu pages expected, %zu printed\n", expected.size(), actual.size());
-        return 1;
-    }
+    PageSource expected(expectedPath);
+    PageSource actual(actualPath);
     bool match = true;
-    for (size_t i = 0; i < expected.size(); i++) {
-        const DotPage a(expected[i]);
-        const DotPage b(actual[i]);
-        const Box& ea = a.Bounds();
-        const Box& eb = b.Bounds();
-        const bool boxes =
-            Near(ea.left + dx, eb.left, tolerance) && Near(ea.top + dy, eb.top, tolerance) &&
-            Near(ea.right + dx, eb.right, tolerance) && Near(ea.bottom + dy, eb.bottom, tolerance);
-        const double forward = Coverage(a, b, dx, dy, tolerance);
-        const double backward = Coverage(b, a, -dx, -dy, tolerance);
-        const bool resolution =
-            expected[i].xres == actual[i].xres && expected[i].yres == actual[i].yres;
-        const bool pageMatches =
-            boxes && resolution && forward >= kCoverage && backward >= kCoverage;
-        printf("page %zu: %s; box %d %d %d %d moved, %d %d %d %d printed; %.3f of the dots "
-               "expected printed, %.3f of the dots printed expected\n",
-               i + 1, pageMatches ? "match" : "MISMATCH", ea.left + dx, ea.top + dy, ea.right + dx,
-               ea.bottom + dy, eb.left, eb.top, eb.right, eb.bottom, forward, backward);
-        match = match && pageMatches;
+    size_t expectedPages = 0, actualPages = 0;
+    for (;;) {
+        std::optional<DotPage> a = expected.Next();
+        std::optional<DotPage> b = actual.Next();
+        expectedPages += a.has_value();
+        actualPages += b.has_value();
+        if (a && b) {
+            match = PagesMatch(expectedPages, *a, *b, dx, dy, tolerance) && match;
+            continue;
+        }
+        // The longer stream is counted to its end.
+        if (a || b) {
+            PageSource& rest = a ? expected : actual;
+            size_t& count = a ? expectedPages : actualPages;
+            while (rest.Next())
+                count++;
+        }
+        break;
+    }
+    if (expected.Failed() || actual.Failed())
+        return 2;
+    if (expectedPages != actualPages) {
+        printf("%zu pages expected, %zu printed\n", expectedPages, actualPages);
+        return 1;
     }
     return match ? 0 : 1;
 }
