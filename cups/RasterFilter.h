@@ -47,7 +47,8 @@ public:
     RasterFilter& operator=(const RasterFilter&) = delete;
 
     // Prints the next page with its copies: B_OK, RasterReader::kNoMorePages after the
-    // last one (at once for a raster of no pages, which prints nothing), B_CANCELED once the job is cancelled, or the sticky error.
+    // last one (at once for a raster of no pages, which prints nothing), B_CANCELED once
+    // the job is cancelled, or the sticky error.
     status_t PrintNextPage();
     // After the last page, the collated copies after the first.
     status_t Finish();
