@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 
 #include <cairo.h>
@@ -14,11 +15,23 @@
 #include <View.h>
 
 #include "InputFile.h"
-#include "StandardErrorRedirect.h"
 #include "pipeline/PageRasterizer.h"
 
 namespace
 {
+
+void drop_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// poppler tells of every flaw it works around in a PDF through GLib's log, in its own
+// domain; a PDF it cannot print fails with an error of its own, so those messages are
+// dropped, whatever G_MESSAGES_DEBUG asks for.
+void quiet_poppler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_log_set_handler("Poppler", GLogLevelFlags(G_LOG_LEVEL_MASK), drop_message, nullptr);
+    });
+}
 
 // Whether the driver can print a page of that many points: its page bitmap holds the page.
 bool fits_a_page_bitmap(double width, double height, uint32 dotsPerInch)
@@ -34,13 +47,11 @@ status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes, uint
                            std::unique_ptr<Document>* document, std::string* error)
 {
     std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(bytes), dotsPerInch));
+    quiet_poppler();
     GError* gerror = nullptr;
-    {
-        StandardErrorRedirect quiet;
-        GBytes* data = g_bytes_new_static(pdf->fBytes->data(), pdf->fBytes->size());
-        pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
-        g_bytes_unref(data);
-    }
+    GBytes* data = g_bytes_new_static(pdf->fBytes->data(), pdf->fBytes->size());
+    pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
+    g_bytes_unref(data);
     return Finish(std::move(pdf), gerror, document, error);
 }
 
@@ -53,8 +64,8 @@ status_t PdfDocument::OpenFile(int fd, uint32 dotsPerInch, std::unique_ptr<Docum
         *error = std::string("cannot read the PDF: ") + strerror(errno);
         return B_ERROR;
     }
+    quiet_poppler();
     GError* gerror = nullptr;
-    StandardErrorRedirect quiet;
     // The same file reopened with a stream of its own, which poppler reads in far fewer calls
     // than it reads a descriptor it is given.
     GFile* file = g_file_new_for_path(path_of_descriptor(fd).c_str());
@@ -158,7 +169,6 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
     cairo_font_options_destroy(fontOptions);
     PopplerPage* page = poppler_document_get_page(fDocument, index);
     if (page != nullptr) {
-        StandardErrorRedirect quiet;
         poppler_page_render_for_printing(page, cr);
         g_object_unref(page);
     }

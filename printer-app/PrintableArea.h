@@ -21,7 +21,7 @@ struct PrintableArea {
                                   int resolution);
 
     bool IsEmpty() const { return right <= left || bottom <= top; }
-    // Whites every pixel of the sheet outside the area: all width + 1 columns and
-    // height + 1 rows of the buffer.
+    // Whites every pixel of the sheet outside the area, in the buffer's layout: all
+    // width + 1 columns and height + 1 rows of the buffer.
     void Blank(const PixelBuffer& sheet) const;
 };

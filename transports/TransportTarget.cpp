@@ -1,9 +1,9 @@
 #include "TransportTarget.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include <AlertSink.h>
 #include <Errors.h>
 
 namespace
@@ -25,7 +25,7 @@ TransportTarget::TransportTarget(const char* transport, std::string address)
 status_t TransportTarget::Fail(const std::string& what) const
 {
     std::string where = fAddress.empty() ? std::string() : fAddress + ": ";
-    std::fprintf(stderr, "%s transport: %s%s\n", fTransport, where.c_str(), what.c_str());
+    report_alert((std::string(fTransport) + " transport: " + where + what).c_str());
     return B_ERROR;
 }
 

@@ -4,10 +4,10 @@
 
 #include <SupportDefs.h>
 
-// Where a transport sends the bytes, and how it tells of a failure: one line on standard
-// error, "NAME transport: ADDRESS: what happened[: the system's reason]". The driver's alert
-// says only that the transport failed; a print host that keeps what the job wrote on
-// standard error has the cause there as well.
+// Where a transport sends the bytes, and how it tells of a failure: one line to the kit's
+// alert sink, "NAME transport: ADDRESS: what happened[: the system's reason]". The driver's
+// alert says only that the transport failed; a print host that registers a sink for its job
+// has the cause there as well.
 class TransportTarget
 {
 public:

@@ -16,7 +16,6 @@
 #include "documents/Document.h"
 #include "documents/DocumentType.h"
 #include "documents/InputFile.h"
-#include "documents/StandardErrorRedirect.h"
 #include "documents/TestPageDocument.h"
 #include "host/addon/DriverAddOn.h"
 #include "host/addon/DriverSetup.h"
@@ -29,6 +28,7 @@
 #include "host/spool/SpoolCheck.h"
 #include "host/spool/SpoolPipe.h"
 #include "host/terminal/HostMessages.h"
+#include "host/terminal/JobAlerts.h"
 #include "printer/DefaultSettings.h"
 
 namespace
@@ -108,8 +108,8 @@ bool take_job(const DriverAddOn& driver, PrinterDirectory& printer, ProgressSpoo
     return reply != nullptr && reply->what == B_PRINT_REPLY_OK;
 }
 
-// The alerts the driver showed while printing answered themselves onto standard error: on
-// success they are passed on, and a failed job's alerts are its reason.
+// The alerts the driver showed while printing answered themselves: on success they are
+// passed on to standard error, and a failed job's alerts are its reason.
 int report_job(bool printed, const PrinterDirectory& printer, const std::string& name,
                const std::string& alerts)
 {
@@ -145,9 +145,9 @@ int print_spool_file(const DriverAddOn& driver, PrinterDirectory& printer, const
         report_error("%s: %s", job.name.c_str(), strstatus(spool.InitCheck()));
         return 1;
     }
-    StandardErrorRedirect capture;
+    JobAlerts alerts;
     const bool printed = take_job(driver, printer, &spool);
-    return report_job(printed, printer, job.name, capture.Release());
+    return report_job(printed, printer, job.name, alerts.Text());
 }
 
 // The document is spooled on a thread of its own while the driver prints what is spooled
@@ -160,9 +160,7 @@ int print_document(const DriverAddOn& driver, PrinterDirectory& printer, Job& jo
         return result;
     SpoolPipe pipe;
     status_t spooled = B_OK;
-    // Taken before the spooler starts and given back after it ends: it holds standard error
-    // for the whole job, and what the document's reader says meanwhile joins the alerts.
-    StandardErrorRedirect capture;
+    JobAlerts alerts;
     std::thread spooler([&] {
         JobSpooler writer(path, title.empty() ? job.name : title, settings);
         status_t status = writer.InitCheck();
@@ -177,12 +175,11 @@ int print_document(const DriverAddOn& driver, PrinterDirectory& printer, Job& jo
     const bool printed = take_job(driver, printer, &spool);
     pipe.Cancel();
     spooler.join();
-    std::string alerts = capture.Release();
     if (spooled != B_OK) {
         report_error("%s: cannot spool it: %s", job.name.c_str(), strstatus(spooled));
         return 1;
     }
-    return report_job(printed, printer, job.name, alerts);
+    return report_job(printed, printer, job.name, alerts.Text());
 }
 
 int print_job(const DriverAddOn& driver, PrinterDirectory& printer, Job& job,

@@ -2,26 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
 
-// Standard error as the program found it, when that is a terminal.
-FILE* progress_stream()
-{
-    static FILE* const stream = [] {
-        if (isatty(STDERR_FILENO) != 1)
-            return static_cast<FILE*>(nullptr);
-        int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        return fd < 0 ? nullptr : fdopen(fd, "w");
-    }();
-    return stream;
-}
-
-// Taken at start-up, before anything redirects standard error.
-FILE* const kProgress = progress_stream();
+// Standard error, when that is a terminal.
+FILE* const kProgress = isatty(STDERR_FILENO) == 1 ? stderr : nullptr;
 
 void write_line(const char* format, va_list args)
 {

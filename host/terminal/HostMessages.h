@@ -6,7 +6,6 @@
 // same form.
 [[gnu::format(printf, 1, 2)]] void report_note(const char* format, ...);
 
-// Progress goes to standard error, and only when it is a terminal. It reaches the terminal
-// even while standard error is taken over to catch what the driver writes there.
+// Progress goes to standard error, and only when it is a terminal.
 [[gnu::format(printf, 1, 2)]] void report_progress(const char* format, ...);
 bool progress_is_shown();

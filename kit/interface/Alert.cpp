@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
+#include <AlertSink.h>
 #include <Button.h>
 #include <DisplayBackend.h>
 #include <Font.h>
@@ -224,9 +224,9 @@ int32 BAlert::Go()
     bool answer = WindowRegistry::Get().AnswersAlerts();
     Show();
     if (answer) {
-        std::string line = fText;
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        fprintf(stderr, "%s: %s\n", Title(), line.c_str());
+        std::string text = fText;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        report_alert((std::string(Title()) + ": " + text).c_str());
         BMessage press(kMsgButton);
         press.AddInt32("index", fButtonCount - 1);
         PostMessage(&press);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <Alert.h>
+#include <AlertSink.h>
 #include <Automation.h>
 #include <Button.h>
 #include <OS.h>
@@ -93,6 +94,27 @@ TEST(AlertTest, SelfAnsweringAlertsReportOnStderrAndPressTheDefaultButton)
     EXPECT_EQ(pair, 1);
     EXPECT_EQ(reported,
               "Printer::PrintPage(): Faking print of page 1/3...\nQuestion: Two lines?\n");
+}
+
+// A host's sink takes the lines instead of standard error, until it is unregistered.
+TEST(AlertTest, SelfAnsweringAlertsReportToTheSinkAHostRegisters)
+{
+    struct Lines : AlertSink {
+        std::string text;
+        void Take(const char* line) override { text += std::string(line) + "|"; }
+    } lines;
+    Automation::SetAnswerAlerts(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(set_alert_sink(&lines), nullptr);
+    (new BAlert("Uh oh!", "Couldn't open\ntransport.", "OK"))->Go();
+    report_alert("File transport: /tmp/gone/out.bj: cannot open");
+    EXPECT_EQ(set_alert_sink(nullptr), &lines);
+    (new BAlert("After", "the job", "OK"))->Go();
+    std::string reported = ::testing::internal::GetCapturedStderr();
+    Automation::SetAnswerAlerts(false);
+    EXPECT_EQ(lines.text,
+              "Uh oh!: Couldn't open transport.|File transport: /tmp/gone/out.bj: cannot open|");
+    EXPECT_EQ(reported, "After: the job\n");
 }
 
 // A window that shows an alert from its own thread while it handles a message, as the
