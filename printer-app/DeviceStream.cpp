@@ -2,10 +2,34 @@
 
 #include <pappl/pappl.h>
 
-DeviceStream::DeviceStream(pappl_device_t* device) : fDevice(device) {}
+namespace
+{
+
+size_t BytesDelivered(pappl_device_t* device)
+{
+    pappl_devmetrics_t metrics{};
+    papplDeviceGetMetrics(device, &metrics);
+    return metrics.write_bytes;
+}
+
+} // namespace
+
+DeviceStream::DeviceStream(pappl_device_t* device)
+    : fDevice(device), fDeliveredBefore(BytesDelivered(device))
+{
+}
 
 ssize_t DeviceStream::Write(const void* buffer, size_t size)
 {
     const ssize_t written = papplDeviceWrite(fDevice, buffer, size);
-    return written < 0 ? ssize_t(B_IO_ERROR) : written;
+    if (written < 0)
+        return B_IO_ERROR;
+    fWritten += size_t(written);
+    return written;
+}
+
+status_t DeviceStream::Flush()
+{
+    papplDeviceFlush(fDevice);
+    return BytesDelivered(fDevice) - fDeliveredBefore == fWritten ? B_OK : B_IO_ERROR;
 }

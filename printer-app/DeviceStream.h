@@ -14,6 +14,15 @@ public:
     // The device's result: the whole buffer, or B_IO_ERROR when it failed.
     ssize_t Write(const void* buffer, size_t size) override;
 
+    // Sends what PAPPL still holds in its buffer and checks that every byte written reached
+    // the device: B_OK, or B_IO_ERROR when some did not.
+    status_t Flush();
+
 private:
     pappl_device_t* fDevice;
+    // PAPPL keeps the last bytes written in a buffer of its own and sends them only when the
+    // device is closed, after the job is done, without a word of a failure; its count of the
+    // bytes that reached the device tells.
+    size_t fDeliveredBefore;
+    size_t fWritten = 0;
 };

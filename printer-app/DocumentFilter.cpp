@@ -12,6 +12,7 @@
 
 #include "DeviceStream.h"
 #include "DriverCatalog.h"
+#include "JobCompletion.h"
 #include "JobFailure.h"
 #include "JobOutput.h"
 #include "PrintableArea.h"
@@ -170,10 +171,7 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
         printed = output.InitCheck() == B_OK
                       ? PrintPages(job, documents, *model, *options, output)
                       : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");
-        const status_t status =
-            printed ? output.Finish([job] { return papplJobIsCanceled(job); }) : B_OK;
-        if (status != B_OK && status != B_CANCELED)
-            printed = fail_job(job, status, "The copies could not be sent to the printer.");
+        printed = printed && complete_job(job, output, stream);
     }
     papplJobDeletePrintOptions(options);
     return printed;

@@ -49,7 +49,8 @@ status_t JobOutput::SendPage(const PixelBuffer& page)
     return fStatus;
 }
 
-status_t JobOutput::Finish(const std::function<bool()>& canceled)
+status_t JobOutput::Finish(const std::function<bool()>& canceled,
+                           const std::function<void()>& copySent)
 {
     if (fStatus != B_OK || !fKeptPages || fPagesSent == 0)
         return fStatus;
@@ -65,6 +66,8 @@ status_t JobOutput::Finish(const std::function<bool()>& canceled)
             Write(chunk.data(), length);
         if (ferror(fKeptPages.get()))
             fStatus = B_IO_ERROR;
+        if (fStatus == B_OK)
+            copySent();
     }
     return fStatus;
 }

@@ -29,8 +29,9 @@ public:
     // Halftones the page in place and sends it; nothing of it is sent when it cannot be
     // encoded whole.
     status_t SendPage(const PixelBuffer& page);
-    // Sends the further copies, stopping with B_CANCELED once canceled says so.
-    status_t Finish(const std::function<bool()>& canceled);
+    // Sends the further copies, stopping with B_CANCELED once canceled says so; copySent is
+    // told of each copy once it is sent whole.
+    status_t Finish(const std::function<bool()>& canceled, const std::function<void()>& copySent);
 
     int32 PagesSent() const { return fPagesSent; }
 

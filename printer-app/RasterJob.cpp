@@ -6,6 +6,7 @@
 #include <Errors.h>
 
 #include "DriverCatalog.h"
+#include "JobCompletion.h"
 #include "JobFailure.h"
 
 namespace
@@ -123,10 +124,5 @@ bool RasterJob::EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*)
     papplJobSetData(job, nullptr);
     if (!raster)
         return false;
-    const status_t status = raster->fOutput.Finish([job] { return papplJobIsCanceled(job); });
-    if (status == B_CANCELED)
-        return true;
-    if (status != B_OK)
-        return fail_job(job, status, "The copies could not be sent to the printer.");
-    return true;
+    return complete_job(job, raster->fOutput, raster->fDevice);
 }

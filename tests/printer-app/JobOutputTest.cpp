@@ -64,7 +64,10 @@ bool NeverCanceled()
     return false;
 }
 
-// The bytes of a job of two pages, the dotted one and then the white one.
+void Uncounted() {}
+
+// The bytes of a job of two pages, the dotted one and then the white one; every copy after
+// the first is reported once.
 Bytes PrintDottedThenWhite(int copies)
 {
     BMallocIO sink;
@@ -73,8 +76,10 @@ Bytes PrintDottedThenWhite(int copies)
     Page white(false);
     EXPECT_EQ(output.SendPage(dotted.Pixels()), B_OK);
     EXPECT_EQ(output.SendPage(white.Pixels()), B_OK);
-    EXPECT_EQ(output.Finish(NeverCanceled), B_OK);
+    int furtherCopies = 0;
+    EXPECT_EQ(output.Finish(NeverCanceled, [&furtherCopies] { furtherCopies++; }), B_OK);
     EXPECT_EQ(output.PagesSent(), 2);
+    EXPECT_EQ(furtherCopies, copies - 1);
     return Written(sink);
 }
 
@@ -98,7 +103,7 @@ TEST(JobOutputTest, ACanceledJobSendsNoFurtherCopy)
     JobOutput output(&sink, 2, 360, 360);
     Page dotted(true);
     ASSERT_EQ(output.SendPage(dotted.Pixels()), B_OK);
-    EXPECT_EQ(output.Finish([] { return true; }), B_CANCELED);
+    EXPECT_EQ(output.Finish([] { return true; }, Uncounted), B_CANCELED);
     EXPECT_EQ(Written(sink), Concat({&kBJCInitialisation, &kDottedPage}));
 }
 
@@ -110,6 +115,6 @@ TEST(JobOutputTest, AFailedWriteSticks)
     Page second(true);
     EXPECT_EQ(output.SendPage(first.Pixels()), B_IO_ERROR);
     EXPECT_EQ(output.SendPage(second.Pixels()), B_IO_ERROR);
-    EXPECT_EQ(output.Finish(NeverCanceled), B_IO_ERROR);
+    EXPECT_EQ(output.Finish(NeverCanceled, Uncounted), B_IO_ERROR);
     EXPECT_EQ(output.PagesSent(), 0);
 }
