@@ -9,7 +9,6 @@
 #include <PrintJob.h>
 #include <Region.h>
 #include <View.h>
-#include <Window.h>
 
 #include "DocumentType.h"
 #include "ImageDocument.h"
@@ -127,8 +126,7 @@ status_t Document::RasterizePage(int32 index, uint32 dotsPerInch, std::unique_pt
         return B_NO_MEMORY;
     PageView view(*this, index, bounds);
     bitmap->AddChild(&view);
-    BWindow* window = view.Window();
-    if (window == nullptr || !window->Lock()) {
+    if (!bitmap->Lock()) {
         view.RemoveSelf();
         return B_ERROR;
     }
@@ -140,7 +138,7 @@ status_t Document::RasterizePage(int32 index, uint32 dotsPerInch, std::unique_pt
     view.PopState();
     view.Sync();
     view.RemoveSelf();
-    window->Unlock();
+    bitmap->Unlock();
     if (status != B_OK)
         return status;
     *page = std::move(bitmap);

@@ -6,7 +6,6 @@
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <View.h>
-#include <Window.h>
 
 #include "PageRecord.h"
 
@@ -25,8 +24,7 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
     if (!view)
         return B_NO_MEMORY;
     bitmap->AddChild(view.get());
-    BWindow* window = view->Window();
-    if (window == nullptr || !window->Lock()) {
+    if (!bitmap->Lock()) {
         view->RemoveSelf();
         return B_ERROR;
     }
@@ -39,7 +37,7 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
         status = record.DrawPicture(i, view.get());
     view->Sync();
     view->RemoveSelf();
-    window->Unlock();
+    bitmap->Unlock();
     return status;
 }
 

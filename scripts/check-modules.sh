@@ -21,7 +21,45 @@ declare -A allowed=(
     [printer-app]="pipeline catalog documents"
 )
 
+# The kit's modules, each with the kit modules it may include from besides itself: the
+# graphics need no window or display, the modules below them draw nothing.
+declare -A kit_allowed=(
+    [support]=""
+    [kernel]="support"
+    [app]="support kernel graphics"
+    [storage]="support kernel"
+    [graphics]="support kernel app"
+    [print]="support kernel app storage graphics"
+    [interface]="support kernel app graphics"
+)
+# The modules that draw but show nothing: they may not include the kit's interface module.
+drawing_only="pipeline catalog documents cups printer-app transports"
+
 status=0
+declare -A kit_module_of=()
+while IFS= read -r header; do
+    rest=${header#kit/}
+    kit_module_of[${rest#*/}]=${rest%%/*}
+done < <(git ls-files 'kit/*/*.h')
+while IFS= read -r line; do
+    file=${line%%:*}
+    name=${line#*#include <}
+    name=${name%%>*}
+    used=${kit_module_of[$name]-}
+    [[ -z $used ]] && continue
+    module=${file%%/*}
+    if [[ $module == kit ]]; then
+        rest=${file#kit/}
+        own=${rest%%/*}
+        if [[ $used != "$own" && " ${kit_allowed[$own]} " != *" $used "* ]]; then
+            echo "check-modules: $file includes <$name> of the kit's $used, which $own may not use" >&2
+            status=1
+        fi
+    elif [[ $used == interface && " $drawing_only " == *" $module "* ]]; then
+        echo "check-modules: $file includes <$name> of the kit's interface; $module only draws" >&2
+        status=1
+    fi
+done < <(git ls-files -z '*.cpp' '*.h' | xargs -0 grep -HE '^#include <[A-Za-z0-9]+\.h>' || true)
 while IFS= read -r line; do
     file=${line%%:*}
     module=${file%%/*}

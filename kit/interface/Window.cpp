@@ -14,6 +14,7 @@
 #include <ScrollBar.h>
 #include <Theme.h>
 #include <View.h>
+#include <ViewHost.h>
 #include <WindowPrivate.h>
 #include <WindowRegistry.h>
 
@@ -37,6 +38,24 @@ bool TreeHolds(const BView* root, const BView* view)
 
 } // namespace
 
+// The window as its views see it: they draw when the window renders them, and ask it to
+// render them again.
+class WindowViewHost final : public ViewHost
+{
+public:
+    explicit WindowViewHost(BWindow* window) : fWindow(window) {}
+
+    BLooper* Looper() override { return fWindow; }
+    BWindow* Window() override { return fWindow; }
+    cairo_surface_t* Surface() override { return nullptr; }
+    void Invalidate(BRect rect) override { fWindow->Invalidate(rect); }
+    BView* CurrentFocus() const override { return fWindow->CurrentFocus(); }
+    void SetFocus(BView* view) override { fWindow->SetFocus(view); }
+
+private:
+    BWindow* fWindow;
+};
+
 struct BWindow::State {
     BRect frame;
     std::string title;
@@ -49,6 +68,7 @@ struct BWindow::State {
     float maxHeight = kDefaultMaxSize;
     bool hidden = true;
 
+    std::unique_ptr<WindowViewHost> host;
     std::unique_ptr<BView> top;
     BView* focus = nullptr;
     BButton* defaultButton = nullptr;
@@ -96,14 +116,15 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
     fState->flags = flags;
     fState->top = std::make_unique<BView>(Bounds(), nullptr, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     fState->top->SetViewColor(Theme::kPanel);
-    fState->top->SetWindow(this);
+    fState->host = std::make_unique<WindowViewHost>(this);
+    fState->top->SetHost(fState->host.get());
 }
 
 BWindow::~BWindow()
 {
     WindowRegistry::Get().Removed(this);
     fState->display.reset();
-    fState->top->SetWindow(nullptr);
+    fState->top->SetHost(nullptr);
     fState->top.reset();
 }
 

@@ -61,6 +61,7 @@ public:
 private:
     friend class BView;
     friend class WindowPrivate;
+    friend class WindowViewHost;
     void Invalidate(BRect windowRect);
     void SetFocus(BView* view);
 

@@ -6,7 +6,6 @@
 #include <Rect.h>
 
 class BView;
-class BWindow;
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -14,7 +13,7 @@ typedef struct _cairo_surface cairo_surface_t;
 // and ceil(H) + 1 rows; Bounds() then answers (0, 0, columns - 1, rows - 1). Rows are
 // BytesPerRow() apart, a multiple of four. B_RGBA32 pixels hold premultiplied alpha, as
 // cairo keeps them.
-// A bitmap that accepts views has an off-screen window; views added to it draw straight
+// A bitmap that accepts views holds them without a window; views added to it draw straight
 // into the bitmap's memory, without anti-aliasing and with exact colours. B_GRAY8 bitmaps
 // can be drawn but take no views (InitCheck B_BAD_VALUE).
 // Flags of the flags constructor.

@@ -18,6 +18,7 @@ class BRegion;
 class BScrollBar;
 class BShape;
 class BWindow;
+class ViewHost;
 struct font_height;
 
 // A rectangle of a window (or of an off-screen bitmap) that draws itself and takes input.
@@ -173,7 +174,7 @@ public:
 
 private:
     friend class BWindow;
-    friend class BBitmap;
+    friend class BitmapViewHost;
     friend class BScrollBar;
     friend class PicturePlayer;
 
@@ -181,9 +182,9 @@ private:
     // the target where it lands on its pixels one to one. False when its data is damaged.
     bool DrawBitmapRows(BRect source, BRect destination, BitmapDecoder& decoder);
 
-    // Sets the window on this view and its descendants; calls AttachedToWindow on each,
-    // parents first (or DetachedFromWindow when window is null).
-    void SetWindow(BWindow* window);
+    // Sets the host on this view and its descendants; calls AttachedToWindow on each,
+    // parents first (or DetachedFromWindow when host is null).
+    void SetHost(ViewHost* host);
     // Draws this view and its descendants into cr, whose user space is the window's
     // coordinate space, limited to updateRect in window coordinates.
     void RenderTree(cairo_t* cr, BRect updateRect);

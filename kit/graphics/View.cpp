@@ -13,19 +13,19 @@
 
 #include <Bitmap.h>
 #include <Font.h>
+#include <Looper.h>
 #include <Picture.h>
 #include <Region.h>
 #include <Shape.h>
-#include <Window.h>
 
 #include "BandedReplay.h"
 #include "BitmapDecoder.h"
-#include "OffscreenWindow.h"
 #include "Painter.h"
 #include "PictureData.h"
 #include "PicturePlayer.h"
 #include "PictureWriter.h"
 #include "TextSupport.h"
+#include "ViewHost.h"
 #include "ViewState.h"
 
 namespace
@@ -105,7 +105,7 @@ struct BView::Data {
     uint32 flags;
     BView* parent = nullptr;
     std::vector<BView*> children;
-    BWindow* window = nullptr;
+    ViewHost* host = nullptr;
     rgb_color viewColor = kWhite;
     std::vector<ViewState> states = std::vector<ViewState>(1);
     std::vector<std::unique_ptr<Recording>> recordings;
@@ -146,13 +146,12 @@ struct BView::Data {
             draw(painter);
             return;
         }
-        auto* offscreen = dynamic_cast<OffscreenWindow*>(window);
-        if (offscreen == nullptr) {
-            if (window != nullptr)
+        cairo_surface_t* surface = host != nullptr ? host->Surface() : nullptr;
+        if (surface == nullptr) {
+            if (host != nullptr)
                 self->Invalidate();
             return;
         }
-        cairo_surface_t* surface = offscreen->Surface();
         cairo_surface_mark_dirty(surface); // its owner may have written to the pixels
         cairo_t* cr = cairo_create(surface);
         {
@@ -195,8 +194,8 @@ struct BView::Data {
         BRect old = frame;
         if (next == old)
             return;
-        if (window != nullptr)
-            window->Invalidate(FrameInWindow());
+        if (host != nullptr)
+            host->Invalidate(FrameInWindow());
         frame = next;
         float dw = next.Width() - old.Width();
         float dh = next.Height() - old.Height();
@@ -208,8 +207,8 @@ struct BView::Data {
         }
         if (next.LeftTop() != old.LeftTop() && (flags & B_FRAME_EVENTS))
             self->FrameMoved(next.LeftTop());
-        if (window != nullptr)
-            window->Invalidate(FrameInWindow());
+        if (host != nullptr)
+            host->Invalidate(FrameInWindow());
     }
 
     void FollowParent(float dw, float dh)
@@ -231,8 +230,8 @@ struct BView::Data {
 // unchanged, since a picture draws in a state of its own.
 bool BView::Data::PlayInBands(const BPicture& picture, BPoint where)
 {
-    auto* offscreen = dynamic_cast<OffscreenWindow*>(window);
-    if (offscreen == nullptr || renderContext != nullptr ||
+    cairo_surface_t* surface = host != nullptr ? host->Surface() : nullptr;
+    if (surface == nullptr || renderContext != nullptr ||
         !PicturePlayer::MatchesInBands(picture.fData->ops))
         return false;
     // A clipping region of the view's own is rasterised with the band's edges too.
@@ -240,7 +239,6 @@ bool BView::Data::PlayInBands(const BPicture& picture, BPoint where)
         if (level.clip != nullptr)
             return false;
     }
-    cairo_surface_t* surface = offscreen->Surface();
     const int32 rows = cairo_image_surface_get_height(surface);
     const int count = band_count(rows);
     if (count < 2)
@@ -283,8 +281,8 @@ BView::~BView()
 {
     if (fData->parent != nullptr)
         fData->parent->RemoveChild(this);
-    else if (fData->window != nullptr)
-        SetWindow(nullptr);
+    else if (fData->host != nullptr)
+        SetHost(nullptr);
     while (!fData->children.empty()) {
         BView* child = fData->children.back();
         RemoveChild(child);
@@ -325,12 +323,12 @@ void BView::ResizeToPreferred()
 
 void BView::MakeFocus(bool focus)
 {
-    if (fData->window == nullptr)
+    if (fData->host == nullptr)
         return;
     if (focus)
-        fData->window->SetFocus(this);
+        fData->host->SetFocus(this);
     else if (IsFocus())
-        fData->window->SetFocus(nullptr);
+        fData->host->SetFocus(nullptr);
 }
 
 void BView::SetViewColor(rgb_color color)
@@ -349,8 +347,8 @@ void BView::AddChild(BView* child, BView* before)
     auto at = std::find(children.begin(), children.end(), before);
     children.insert(at, child);
     child->fData->parent = this;
-    if (fData->window != nullptr) {
-        child->SetWindow(fData->window);
+    if (fData->host != nullptr) {
+        child->SetHost(fData->host);
         child->Invalidate();
     }
 }
@@ -361,12 +359,12 @@ bool BView::RemoveChild(BView* child)
     auto found = std::find(children.begin(), children.end(), child);
     if (child == nullptr || found == children.end())
         return false;
-    if (fData->window != nullptr)
-        fData->window->Invalidate(child->fData->FrameInWindow());
+    if (fData->host != nullptr)
+        fData->host->Invalidate(child->fData->FrameInWindow());
     children.erase(found);
     child->fData->parent = nullptr;
-    if (child->fData->window != nullptr)
-        child->SetWindow(nullptr);
+    if (child->fData->host != nullptr)
+        child->SetHost(nullptr);
     return true;
 }
 
@@ -407,27 +405,27 @@ BView* BView::FindView(const char* name) const
 
 BWindow* BView::Window() const
 {
-    return fData->window;
+    return fData->host != nullptr ? fData->host->Window() : nullptr;
 }
 
-void BView::SetWindow(BWindow* window)
+void BView::SetHost(ViewHost* host)
 {
-    if (fData->window == window)
+    if (fData->host == host)
         return;
-    if (fData->window != nullptr) {
+    if (fData->host != nullptr) {
         DetachedFromWindow();
-        fData->window->RemoveHandler(this);
-        fData->window = nullptr;
+        fData->host->Looper()->RemoveHandler(this);
+        fData->host = nullptr;
         for (BView* child : fData->children)
-            child->SetWindow(nullptr);
+            child->SetHost(nullptr);
     }
-    if (window == nullptr)
+    if (host == nullptr)
         return;
-    fData->window = window;
-    window->AddHandler(this);
+    fData->host = host;
+    host->Looper()->AddHandler(this);
     AttachedToWindow();
     for (BView* child : fData->children)
-        child->SetWindow(window);
+        child->SetHost(host);
 }
 
 void BView::RenderTree(cairo_t* cr, BRect updateRect)
@@ -583,8 +581,8 @@ BRect BView::ConvertToParent(BRect rect) const
 
 void BView::Invalidate(BRect rect)
 {
-    if (fData->window != nullptr && rect.IsValid())
-        fData->window->Invalidate(ConvertToWindow(rect));
+    if (fData->host != nullptr && rect.IsValid())
+        fData->host->Invalidate(ConvertToWindow(rect));
 }
 
 void BView::Invalidate()
@@ -594,7 +592,7 @@ void BView::Invalidate()
 
 bool BView::IsFocus() const
 {
-    return fData->window != nullptr && fData->window->CurrentFocus() == this;
+    return fData->host != nullptr && fData->host->CurrentFocus() == this;
 }
 
 // Drawing state.

@@ -7,7 +7,7 @@
 #include <View.h>
 
 #include "BitmapMemory.h"
-#include "OffscreenWindow.h"
+#include "BitmapViewHost.h"
 
 namespace
 {
@@ -48,11 +48,11 @@ struct BBitmap::Data {
     unsigned char* bits = nullptr;
     cairo_surface_t* surface = nullptr;
     // Destroyed before the surface it draws into.
-    std::unique_ptr<OffscreenWindow> window;
+    std::unique_ptr<BitmapViewHost> host;
 
     ~Data()
     {
-        window.reset();
+        host.reset();
         if (surface != nullptr)
             cairo_surface_destroy(surface);
         BitmapMemory::Free(bits, size_t(rows) * size_t(bytesPerRow));
@@ -79,7 +79,7 @@ struct BBitmap::Data {
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
             return B_NO_MEMORY;
         if (acceptsViews)
-            window = std::make_unique<OffscreenWindow>(BRect(0, 0, columns - 1, rows - 1), surface);
+            host = std::make_unique<BitmapViewHost>(BRect(0, 0, columns - 1, rows - 1), surface);
         return B_OK;
     }
 };
@@ -139,37 +139,37 @@ cairo_surface_t* BBitmap::Surface() const
 
 void BBitmap::AddChild(BView* view)
 {
-    if (fData->window != nullptr && view != nullptr)
-        fData->window->AddChild(view);
+    if (fData->host != nullptr && view != nullptr)
+        fData->host->Top()->AddChild(view);
 }
 
 bool BBitmap::RemoveChild(BView* view)
 {
-    return fData->window != nullptr && fData->window->RemoveChild(view);
+    return fData->host != nullptr && fData->host->Top()->RemoveChild(view);
 }
 
 int32 BBitmap::CountChildren() const
 {
-    return fData->window != nullptr ? fData->window->CountChildren() : 0;
+    return fData->host != nullptr ? fData->host->Top()->CountChildren() : 0;
 }
 
 BView* BBitmap::ChildAt(int32 index) const
 {
-    return fData->window != nullptr ? fData->window->ChildAt(index) : nullptr;
+    return fData->host != nullptr ? fData->host->Top()->ChildAt(index) : nullptr;
 }
 
 bool BBitmap::Lock()
 {
-    return fData->window != nullptr && fData->window->Lock();
+    return fData->host != nullptr && fData->host->Looper()->Lock();
 }
 
 void BBitmap::Unlock()
 {
-    if (fData->window != nullptr)
-        fData->window->Unlock();
+    if (fData->host != nullptr)
+        fData->host->Looper()->Unlock();
 }
 
 bool BBitmap::IsLocked() const
 {
-    return fData->window != nullptr && fData->window->IsLocked();
+    return fData->host != nullptr && fData->host->Looper()->IsLocked();
 }

@@ -113,25 +113,25 @@ TEST(BitmapTest, GrayBitmapsTakeNoViews)
     EXPECT_EQ(bitmap.InitCheck(), B_BAD_VALUE);
 }
 
-TEST(BitmapTest, ViewsLiveInTheOffscreenWindow)
+TEST(BitmapTest, ViewsLiveInTheBitmapWithoutAWindow)
 {
     auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, 99, 49), B_RGB32, true);
     BView* view = new BView(bitmap->Bounds(), "page", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     bitmap->AddChild(view);
-    ASSERT_NE(view->Window(), nullptr);
+    EXPECT_EQ(view->Window(), nullptr);
     EXPECT_EQ(bitmap->CountChildren(), 1);
     EXPECT_EQ(bitmap->ChildAt(0), view);
-    EXPECT_EQ(view->Window()->Bounds(), bitmap->Bounds());
+    ASSERT_NE(view->Parent(), nullptr);
+    EXPECT_EQ(view->Parent()->Bounds(), bitmap->Bounds());
 
-    ASSERT_TRUE(view->Window()->Lock());
+    ASSERT_TRUE(bitmap->Lock());
     EXPECT_TRUE(bitmap->IsLocked());
     ASSERT_TRUE(bitmap->Lock()); // recursive for the thread that holds it
     bitmap->Unlock();
-    view->Window()->Unlock();
+    bitmap->Unlock();
     EXPECT_FALSE(bitmap->IsLocked());
 
     EXPECT_TRUE(view->RemoveSelf());
-    EXPECT_EQ(view->Window(), nullptr);
     EXPECT_EQ(bitmap->CountChildren(), 0);
     bitmap->AddChild(view);
     bitmap.reset(); // takes the view with it
