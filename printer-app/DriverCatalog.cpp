@@ -158,7 +158,10 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     }
     data->identify_cb = Identify;
     data->identify_supported = data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
-    data->has_supplies = true;
+    // The printers cannot tell their ink level: the cartridge is reported to IPP clients at
+    // a level nobody knows, and PAPPL's page of supplies, which would draw it as a bar, is
+    // left out.
+    data->has_supplies = false;
     data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_ENVELOPE;
     data->orient_default = IPP_ORIENT_PORTRAIT;
     data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;

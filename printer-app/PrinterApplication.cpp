@@ -126,6 +126,13 @@ bool PrinterApplication::DescribePrinter(pappl_system_t*, const char* driver_nam
 void PrinterApplication::PrinterCreated(pappl_printer_t* printer, void*)
 {
     DriverCatalog::ReportSupplies(printer);
+    // PAPPL 1.3.1 advertises a printer made while the system runs only on its next round of
+    // DNS-SD registrations, which may be minutes away; naming the printer's service again
+    // registers it at once. (A printer made at start-up is registered when the system
+    // starts to run.)
+    char name[256];
+    if (papplPrinterGetDNSSDName(printer, name, sizeof name) != nullptr)
+        papplPrinterSetDNSSDName(printer, name);
 }
 
 const char* PrinterApplication::AutoAdd(const char*, const char*, const char* device_id, void* data)

@@ -550,15 +550,12 @@ AVAHI
         sleep 0.1
     done
     printf 'Found on the network, printed through it.\n\fSecond page.\n' >"$work/doc.txt"
-    # PAPPL 1.3.1 advertises a printer added while it runs only on its next round of DNS-SD
-    # registrations, half a minute or more later; one it knows at start-up it registers at
-    # once. So the printer is added, and the application started again on its state.
+    # A printer added while the application runs is advertised at once: ippfind finds it
+    # within a few of its two-second rounds.
     listen_host=$host.local start_app
     add_printer desk
-    stop_app
-    listen_host=$host.local start_app
     local found=""
-    for tries in $(seq 30); do
+    for tries in $(seq 5); do
         found=$(timeout 10 ippfind -T 2 _ipp._tcp 2>/dev/null | grep '/ipp/print/desk$' | head -1) || true
         [[ -n $found ]] && break
     done

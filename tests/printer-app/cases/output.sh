@@ -68,3 +68,14 @@ page.png 3 3
 CASES
     stop_app
 }
+
+# What the printer says of itself: an ink level nobody knows is unknown to IPP clients and
+# not drawn as a bar in the web interface.
+case_output_status() {
+    start_app
+    add_printer desk
+    [[ $(printer_attribute desk marker-levels) == -1 ]] || fail "the ink level is not unknown"
+    [[ $(web_page /desk/supplies) != "HTTP/1."?" 200"* ]] ||
+        fail "the web interface draws the ink level nobody knows"
+    stop_app
+}
