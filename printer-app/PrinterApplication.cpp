@@ -90,7 +90,6 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
                 error.message().c_str());
         return nullptr;
     }
-    fStateFile = state + "/" + kName + ".state";
 
     pappl_system_t* system = papplSystemCreate(
         PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG,
@@ -110,20 +109,34 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
     papplSystemSetPrinterDrivers(system, fCatalog.CountDrivers(), fCatalog.Drivers(), AutoAdd,
                                  PrinterCreated, DescribePrinter, this);
     DocumentFilter::Install(system);
-    papplSystemLoadState(system, fStateFile.c_str());
-    papplSystemSetSaveCallback(system, SaveState, this);
+    fState = std::make_unique<StateFile>(state + "/" + kName + ".state", spool);
+    std::string problem;
+    if (fState->Open(system, &problem) != B_OK) {
+        fprintf(stderr,
+                "%s: the state file %s/%s.state cannot be restored: %s; it is left as it is\n",
+                kName, state.c_str(), kName, problem.c_str());
+        papplSystemDelete(system);
+        return nullptr;
+    }
     return system;
 }
 
-bool PrinterApplication::DescribePrinter(pappl_system_t*, const char* driver_name, const char*,
-                                         const char*, pappl_pr_driver_data_t* driver_data, ipp_t**,
-                                         void* data)
+// A printer is added only when the state has room for it: the state is saved with that room
+// kept free, and a failed save refuses the printer, so no client is told of a printer the
+// next start will not have.
+bool PrinterApplication::DescribePrinter(pappl_system_t* system, const char* driver_name,
+                                         const char*, const char*,
+                                         pappl_pr_driver_data_t* driver_data, ipp_t**, void* data)
 {
-    return static_cast<PrinterApplication*>(data)->fCatalog.DescribePrinter(driver_name,
-                                                                            driver_data);
+    auto* application = static_cast<PrinterApplication*>(data);
+    if (papplSystemIsRunning(system) &&
+        !application->fState->Save(system, StateFile::Room::ForPrinter))
+        return false;
+    return application->fCatalog.DescribePrinter(driver_name, driver_data);
 }
 
-void PrinterApplication::PrinterCreated(pappl_printer_t* printer, void*)
+// A printer added is saved before the client is answered.
+void PrinterApplication::PrinterCreated(pappl_printer_t* printer, void* data)
 {
     DriverCatalog::ReportSupplies(printer);
     // PAPPL 1.3.1 advertises a printer made while the system runs only on its next round of
@@ -133,14 +146,12 @@ void PrinterApplication::PrinterCreated(pappl_printer_t* printer, void*)
     char name[256];
     if (papplPrinterGetDNSSDName(printer, name, sizeof name) != nullptr)
         papplPrinterSetDNSSDName(printer, name);
+    pappl_system_t* system = papplPrinterGetSystem(printer);
+    if (papplSystemIsRunning(system))
+        static_cast<PrinterApplication*>(data)->fState->Save(system);
 }
 
 const char* PrinterApplication::AutoAdd(const char*, const char*, const char* device_id, void* data)
 {
     return static_cast<PrinterApplication*>(data)->fCatalog.MatchDevice(device_id);
-}
-
-bool PrinterApplication::SaveState(pappl_system_t* system, void* data)
-{
-    return papplSystemSaveState(system, static_cast<PrinterApplication*>(data)->fStateFile.c_str());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "DriverCatalog.h"
+#include "StateFile.h"
 
 // stipple-printer-app: PAPPL's standard main loop with its subcommands, one driver per BJC
 // model, and a system that keeps its printers, jobs and settings in a state directory.
@@ -21,10 +22,9 @@ private:
     static void PrinterCreated(pappl_printer_t* printer, void* data);
     static const char* AutoAdd(const char* device_info, const char* device_uri,
                                const char* device_id, void* data);
-    static bool SaveState(pappl_system_t* system, void* data);
 
     pappl_system_t* CreateSystem(int num_options, cups_option_t* options);
 
     DriverCatalog fCatalog;
-    std::string fStateFile;
+    std::unique_ptr<StateFile> fState;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <pappl/pappl.h>
+
+#include <SupportDefs.h>
+
+#include "SavedState.h"
+
+// The system's printers, jobs and settings in a file of the state directory. A save is
+// written whole beside the file, synced and renamed over it, so a failed save leaves the
+// last good state where it was and is reported. A load checks the file first: a damaged one
+// is refused and left as it is, and what PAPPL 1.3.1 restores wrongly after the server was
+// killed (see SavedState) is mended on the way in.
+class StateFile
+{
+public:
+    // A save that must leave room for the state to grow by a printer.
+    enum class Room { Exact, ForPrinter };
+
+    StateFile(std::string path, std::string spool);
+
+    // Restores the system from the file, when there is one, and hooks the saves and the jobs'
+    // events to this file. B_BAD_DATA (with what is wrong in *error) for a damaged file, an
+    // error code for one that cannot be read.
+    status_t Open(pappl_system_t* system, std::string* error);
+
+    // Saves the system's state; false, logged, when it could not be saved whole.
+    bool Save(pappl_system_t* system, Room room = Room::Exact);
+
+private:
+    static bool SaveCallback(pappl_system_t* system, void* data);
+    static void Event(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
+                      pappl_event_t event, void* data);
+    static bool StartRestoredJobs(pappl_system_t* system, void* data);
+
+    status_t Restore(pappl_system_t* system, std::string* error);
+    std::vector<std::string> SpoolFiles() const;
+    void MendJobAttributes(pappl_system_t* system, const std::vector<std::string>& spoolFiles);
+
+    std::mutex fLock;
+    std::string fPath;
+    std::string fSpool;
+    std::vector<SavedState::EndedJob> fEndedJobs;
+};
