@@ -19,9 +19,13 @@ esac
 
 scripts/install-deps.sh
 
-echo "demo: building stipple, the driver and its transports in build/demo" >&2
-cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/demo --target stipple
+# The whole product, without the tests and benchmarks: everything `cmake --install build/demo`
+# installs.
+echo "demo: building stipple, its driver and transports, the CUPS driver and the printer" \
+    "application in build/demo" >&2
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+cmake --build build/demo
 
 # Everything the demo makes stays in out/: the printer's settings too. The system root is
 # the one the build tree stages, which stipple finds from where it lies.

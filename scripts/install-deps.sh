@@ -13,6 +13,7 @@ packages=(
     cups cups-daemon cups-client cups-server-common cups-filters cups-ipp-utils
     libcups2-dev libcupsimage2-dev ghostscript bc time
     libpappl-dev avahi-daemon dbus iproute2
+    debhelper lintian debootstrap
 )
 
 missing=()

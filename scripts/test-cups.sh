@@ -18,6 +18,9 @@ failures=0
 root=$(mktemp -d /tmp/stipple-cups-XXXXXX)
 # shellcheck source=../tests/cups/private-cupsd.sh
 source "$tests/private-cupsd.sh"
+# The folders where the system's CUPS finds PPDs, as they were before the test.
+system_ppds() { find /usr/share/cups/model /usr/share/ppd 2>/dev/null | sort; }
+system_before=$(system_ppds)
 cleanup() {
     private_cupsd_stop
     rm -rf "$root"
@@ -281,6 +284,12 @@ if [[ $status -eq 0 && $pages -eq 1 ]] && grep -q '^INFO: Job cancelled after 1 
     pass "SIGTERM between pages: exit 0, $(grep '^INFO: Job' "$root/out/term.log"), 1 whole page sent"
 else
     fail "SIGTERM between pages: exit $status, $pages pages, log: $(cat "$root/out/term.log")"
+fi
+
+if [[ $(system_ppds) == "$system_before" ]]; then
+    pass "the system's PPD folders are as they were"
+else
+    fail "the test changed the system's PPD folders: $(diff <(echo "$system_before") <(system_ppds) | tail -n +2)"
 fi
 
 if [[ $failures -ne 0 ]]; then

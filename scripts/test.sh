@@ -2,8 +2,9 @@
 # The whole test suite: installs what is missing, checks the formatting and the arrows between
 # the modules, then builds and runs every test in a normal build, again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the window tests under ThreadSanitizer, the headless tests in
-# a Release build, builds the product without GoogleTest, and runs each fuzzer for a short
-# while. Warnings are errors in every build. Exits non-zero when a test fails.
+# a Release build, builds the product without GoogleTest, builds the Debian packages and
+# tries them in a fresh Debian root, and runs each fuzzer for a short while. Warnings are
+# errors in every build. Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -47,6 +48,10 @@ build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest build/test
 scripts/test-cups.sh build/test
 
+echo "== the Debian packages, built and tried in a fresh Debian root" >&2
+scripts/package.sh build/package
+tests/package/package_test.sh build/package
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DSTIPPLE_SANITIZE=address,undefined
 run_ctest build/asan
@@ -62,6 +67,10 @@ env -u DISPLAY ctest --test-dir build/release --output-on-failure -j "$jobs" -LE
 echo "== the product without GoogleTest and Google Benchmark" >&2
 build build/no-gtest -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+
+echo "== the demo, and the README's install step right after it, into a staging root" >&2
+scripts/demo.sh
+tests/install/install_test.sh build/demo
 
 echo "== fuzzers, ${fuzz_seconds}s each" >&2
 scripts/fuzz.sh --seconds "$fuzz_seconds"

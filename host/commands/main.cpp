@@ -147,6 +147,7 @@ int main(int argc, char** argv)
     CLI::App app{"stipple: prints to Canon BJC printers through the BJC print driver add-on",
                  "stipple"};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", "stipple " STIPPLE_VERSION);
     // Every error is one line.
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string("stipple: ") + error.what() + " (see --help)\n";

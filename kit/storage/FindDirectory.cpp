@@ -50,12 +50,17 @@ std::string KitFile()
     return kit::storage::AbsolutePath(map->l_name);
 }
 
+// The shared kit lies in the system root itself, a folder private to Stipple; a program with
+// the kit linked in has the system root beside it.
 std::string SystemRoot()
 {
     if (const char* root = Variable("STIPPLE_SYSTEM_ROOT"))
         return kit::storage::AbsolutePath(root);
-    std::string directory = kit::storage::ParentOf(KitFile());
-    return directory.empty() ? directory : kit::storage::JoinPath(directory, "stipple");
+    const std::string kit = KitFile();
+    const std::string directory = kit::storage::ParentOf(kit);
+    if (directory.empty() || kit != ExecutablePath())
+        return directory;
+    return kit::storage::JoinPath(directory, "stipple");
 }
 
 std::string HomeDirectory()

@@ -12,8 +12,8 @@ enum directory_which : uint32 {
     B_USER_SETTINGS_DIRECTORY = 3006,
 };
 
-// The system root is $STIPPLE_SYSTEM_ROOT, else the "stipple" directory beside the kit
-// library (the install prefix's lib/stipple, or the build tree's own staged root). The user
+// The system root is $STIPPLE_SYSTEM_ROOT, else the directory the kit library lies in (the
+// install prefix's lib/stipple, or the build tree's own staged root). The user
 // root is $STIPPLE_HOME, else $XDG_CONFIG_HOME/stipple, else ~/.config/stipple.
 status_t find_directory(directory_which which, BPath* path, bool createIt = false,
                         BVolume* volume = nullptr);

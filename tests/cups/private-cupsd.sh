@@ -7,6 +7,8 @@
 #     private_cupsd_job_state QUEUE JOB        # "state,reasons,message" of a job
 #     private_cupsd_wait_for_job QUEUE JOB     # waits, bounded, until the job has stopped
 #     private_cupsd_wait_for_format QUEUE TYPE # waits, bounded, until the queue takes TYPE
+#     private_cupsd_free_port                  # a free port on 127.0.0.1
+#     private_cupsd_conf PORT LOG_LEVEL        # the cupsd.conf lines of such a server
 #
 # The tree holds the server's own root, spool, cache, state and log folders; cupsd listens
 # on a free 127.0.0.1 port with no browsing and no web interface, takes file: devices, and
@@ -33,8 +35,10 @@ private_cupsd_tree() {
     chmod 0755 "$root/lib"
     ldd "$filter" | awk -v build="$(dirname "$(dirname "$filter")")/" \
         'index($3, build) == 1 { print $3 }' | xargs -r install -m 0755 -t "$root/lib"
+    # The data folder is CUPS's own but for model/, which is the tree's: the PPDs go there,
+    # and nothing of the test into the system's /usr/share/cups/model.
     for item in /usr/share/cups/*; do
-        ln -s "$item" "$root/data/"
+        [[ $(basename "$item") == model ]] || ln -s "$item" "$root/data/"
     done
     mkdir -p "$root/data/model"
     cp -r "$ppds" "$root/data/model/stipple"
@@ -51,6 +55,28 @@ private_cupsd_free_port() {
         fi
     done
     return 1
+}
+
+# private_cupsd_conf PORT LOG_LEVEL: the lines of a cupsd.conf for a server on 127.0.0.1:PORT
+# that anyone there may use and manage, with no browsing and no web interface.
+private_cupsd_conf() {
+    cat <<END
+Listen 127.0.0.1:$1
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+LogLevel $2
+<Location />
+  Order allow,deny
+  Allow 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow 127.0.0.1
+  </Limit>
+</Policy>
+END
 }
 
 private_cupsd_start() {
@@ -71,25 +97,11 @@ PageLog $root/log/page_log
 FileDevice Yes
 SystemGroup root
 END
-    cat >"$root/etc/cupsd.conf" <<END
-Listen 127.0.0.1:$port
-Browsing No
-BrowseLocalProtocols none
-WebInterface No
-LogLevel ${PRIVATE_CUPSD_LOG_LEVEL:-debug}
-SetEnv LD_LIBRARY_PATH $root/lib
-MaxLogSize 0
-<Location />
-  Order allow,deny
-  Allow 127.0.0.1
-</Location>
-<Policy default>
-  <Limit All>
-    Order allow,deny
-    Allow 127.0.0.1
-  </Limit>
-</Policy>
-END
+    {
+        private_cupsd_conf "$port" "${PRIVATE_CUPSD_LOG_LEVEL:-debug}"
+        echo "SetEnv LD_LIBRARY_PATH $root/lib"
+        echo "MaxLogSize 0"
+    } >"$root/etc/cupsd.conf"
     cupsd -f -c "$root/etc/cupsd.conf" -s "$root/etc/cups-files.conf" &
     cupsd_pid=$!
     for _ in $(seq 100); do

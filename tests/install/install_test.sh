@@ -2,8 +2,9 @@
 # `cmake --install` into a staging root: every part lands where its users look for it (the
 # command, the kit and the driver's system root under the prefix, the CUPS filter root-owned
 # 0755 where CUPS runs filters, the PPDs where lpinfo finds them, the printer application's
-# service naming the installed program), and the installed `stipple` prints the test page
-# from there, finding its driver, transports and model files from where it lies.
+# service naming the installed program, the manual pages), and the installed `stipple` prints
+# the test page from there, finding its driver, transports and model files from where it
+# lies. Then the uninstall target removes every file the install put there.
 #
 #     tests/install/install_test.sh BUILD_DIR
 set -euo pipefail
@@ -41,6 +42,18 @@ installed_ppds=$(find "$stage/usr/share/ppd/stipple" -name '*.ppd' -perm 644 | w
 [[ $built_ppds -gt 0 && $installed_ppds == "$built_ppds" ]] ||
     fail "$installed_ppds of $built_ppds PPDs installed with mode 644"
 
+for page in man1/stipple.1 man1/stipple-printer-app.1 man8/rastertostipple.8; do
+    expect_mode "$root/share/man/$page" 644
+done
+# One version, CMake's, in both programs and the pages.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ $("$root/bin/stipple" --version) == "stipple $version" ]] ||
+    fail "stipple --version does not say $version"
+[[ $("$root/bin/stipple-printer-app" --version) == "$version" ]] ||
+    fail "stipple-printer-app --version does not say $version"
+grep -q "^\.TH .*\"Stipple $version\"" "$root/share/man/man1/stipple.1" ||
+    fail "stipple.1 does not carry the version $version"
+
 unit=$root/lib/systemd/system/stipple-printer-app.service
 grep -q "^ExecStart=$prefix/bin/stipple-printer-app " "$unit" ||
     fail "the service does not start $prefix/bin/stipple-printer-app"
@@ -54,6 +67,13 @@ stipple=$root/bin/stipple
 "$stipple" testpage desk
 pages=$("$build/bin/stipple" decode --list "$stage/desk.bj" | grep -c "end of page" || true)
 [[ $pages == 1 ]] || fail "the installed stipple printed $pages pages of the test page, not 1"
+rm -rf "$stage/home" "$stage/desk.bj"
+
+DESTDIR=$stage cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$stage" -mindepth 1 -not -type d)
+[[ -z $left ]] || fail "uninstall left files: $left"
+left=$(find "$stage" -mindepth 1 -type d -name 'stipple*')
+[[ -z $left ]] || fail "uninstall left Stipple's folders: $left"
 
 if ((failures > 0)); then
     echo "$failures failures" >&2

@@ -1,0 +1,46 @@
+# `cmake --build BUILD --target uninstall`: removes every file the last `cmake --install` of
+# the build put in place, as its install_manifest.txt lists them (with the prefix given
+# then), under the DESTDIR given now, and then the folders of Stipple's own, the system root
+# and the PPD folder, once they are empty. Folders shared with other software stay.
+#
+#     cmake -DMANIFEST=BUILD/install_manifest.txt -DSYSTEM_ROOT=lib/stipple \
+#         -DPPD_DIR=/usr/share/ppd/stipple -P Uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "uninstall: ${MANIFEST} is missing; nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(files "")
+foreach(file IN LISTS installed)
+    list(APPEND files "$ENV{DESTDIR}${file}")
+endforeach()
+set(own "")
+foreach(file IN LISTS files)
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+        message(STATUS "Removing ${file}")
+        file(REMOVE "${file}")
+    endif()
+    foreach(folder "/${SYSTEM_ROOT}" "${PPD_DIR}")
+        string(FIND "${file}" "${folder}/" at)
+        if(at GREATER_EQUAL 0)
+            string(LENGTH "${folder}" length)
+            math(EXPR end "${at} + ${length}")
+            string(SUBSTRING "${file}" 0 ${end} root)
+            list(APPEND own "${root}")
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES own)
+foreach(root IN LISTS own)
+    file(GLOB_RECURSE folders LIST_DIRECTORIES true "${root}/*")
+    list(APPEND folders "${root}")
+    # The deepest first, so that a folder whose folders are gone is empty in its turn.
+    list(SORT folders ORDER DESCENDING)
+    foreach(folder IN LISTS folders)
+        file(GLOB left "${folder}/*" "${folder}/.*")
+        if(IS_DIRECTORY "${folder}" AND NOT left)
+            message(STATUS "Removing ${folder}")
+            file(REMOVE_RECURSE "${folder}")
+        endif()
+    endforeach()
+endforeach()
+file(REMOVE "${MANIFEST}")
