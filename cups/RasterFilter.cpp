@@ -1,53 +1,17 @@
 #include "cups/RasterFilter.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <new>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
-
-#include <Bitmap.h>
-#include <DataIO.h>
-#include <OS.h>
-
-#include "pipeline/BJCCommandWriter.h"
-#include "pipeline/PageEncoder.h"
-#include "pipeline/PixelBuffer.h"
 
 namespace
 {
 
 constexpr double kPointsPerInch = 72;
-// The page bitmap's limits, the kit's: pixels a side and pixels in all.
-constexpr double kMaxDimension = BBitmap::kMaxDimension;
-constexpr double kMaxPixels = double(BBitmap::kMaxPixels);
-constexpr unsigned char kWhite = 0xFF;
 // IPP's own upper bound for copies.
 constexpr uint32 kMaxCopies = 9999;
-
-// A page is encoded on at most this many of the idle cores. The more threads share the
-// halftoner's wavefront, the longer each waits on the band above: past four a letter page
-// costs markedly more processor time for little less wall time, and four keep pace with the
-// rasterizer that feeds the filter, which needs cores of its own.
-constexpr int32 kMaxPageThreads = 4;
-constexpr size_t kHugePage = size_t(2) << 20;
-
-// Megabytes touched for the first time: in huge pages where the kernel has them, a
-// page's first touch takes a few dozen faults instead of tens of thousands.
-unsigned char* allocate_page_memory(size_t size)
-{
-    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-    void* data = std::aligned_alloc(kHugePage, rounded);
-    if (data != nullptr)
-        madvise(data, rounded, MADV_HUGEPAGE);
-    return static_cast<unsigned char*>(data);
-}
 
 // Starts work on a new thread; false, with nothing started, when no thread can be had.
 template <typename Work> bool start_thread(std::thread* thread, Work&& work)
@@ -60,9 +24,12 @@ template <typename Work> bool start_thread(std::thread* thread, Work&& work)
     }
 }
 
-int32 count_page_threads()
+// A sheet larger than the kit's largest bitmap.
+status_t too_large(double width, double height, std::string* problem)
 {
-    return std::clamp<int32>(count_idle_cores(), 1, kMaxPageThreads);
+    *problem = "The page is too large: " + std::to_string(int64(width)) + " by " +
+               std::to_string(int64(height)) + " dots";
+    return B_BAD_DATA;
 }
 
 std::string describe(status_t status)
@@ -73,24 +40,18 @@ std::string describe(status_t status)
 } // namespace
 
 RasterFilter::RasterFilter(BDataIO* input, BDataIO* output, const FilterJob& job)
-    : fReader(input), fOutput(output), fJob(job)
+    : fReader(input), fJob(job), fWriter(output, uint32(fJob.resolution), uint32(fJob.resolution),
+                                         EncodingThreads::kBesideARasterizer)
 {
     fJob.copies = std::clamp(fJob.copies, 1, int(kMaxCopies));
-    BMallocIO initialisation;
-    BJCCommandWriter writer(&initialisation);
-    writer.InitPrinter(uint32(fJob.resolution), uint32(fJob.resolution));
-    const auto* bytes = static_cast<const unsigned char*>(initialisation.Buffer());
-    fInitialisation.assign(bytes, bytes + initialisation.BufferLength());
-    if (writer.InitCheck() != B_OK)
-        Fail(writer.InitCheck(), "out of memory");
+    if (fWriter.InitCheck() != B_OK)
+        Fail(fWriter.InitCheck(), "out of memory");
 }
 
 RasterFilter::~RasterFilter()
 {
     if (fReading.joinable())
         fReading.join();
-    if (fKeptFd >= 0)
-        close(fKeptFd);
 }
 
 status_t RasterFilter::Fail(status_t status, const std::string& problem)
@@ -100,6 +61,37 @@ status_t RasterFilter::Fail(status_t status, const std::string& problem)
         fProblem = problem;
     }
     return fStatus;
+}
+
+// Why the job writer stopped, in the words of the ERROR: line.
+status_t RasterFilter::WriterFailed()
+{
+    const status_t status = fWriter.InitCheck();
+    switch (fWriter.WhatFailed()) {
+    case JobWriter::Failure::kNone:
+        return B_OK;
+    case JobWriter::Failure::kEncoding:
+        return Fail(status, "Out of memory for encoding the page");
+    case JobWriter::Failure::kOutput:
+        return Fail(status, "The printer's output cannot be written: the backend stopped taking "
+                            "it (" +
+                                describe(status) + ")");
+    case JobWriter::Failure::kTemporaryFile:
+        return Fail(status, "No temporary file for the collated copies in " +
+                                JobWriter::TemporaryDirectory());
+    case JobWriter::Failure::kKeepingPages:
+        return Fail(status, "The temporary file of the collated copies cannot be written");
+    case JobWriter::Failure::kReadingPages:
+        return Fail(status, "The collated copies cannot be read back");
+    case JobWriter::Failure::kCancelled:
+        return Fail(status, "The job was cancelled");
+    }
+    return Fail(status, describe(status));
+}
+
+int RasterFilter::CopiesReplayed() const
+{
+    return fWriter.CopyCollation() == Collation::kCollated ? fWriter.Copies() - 1 : 0;
 }
 
 bool RasterFilter::Cancelled() const
@@ -144,13 +136,14 @@ void RasterFilter::TakeCopies(const RasterHeader& header)
         fJob.copies = int(std::min<uint32>(header.numCopies, kMaxCopies));
     if (header.collate != 0)
         fJob.collation = Collation::kCollated;
+    fWriter.SetCopies(fJob.copies, fJob.collation);
 }
 
 // The page bitmap is the whole sheet, as the driver draws it: W and H are the sheet's size
 // in dots rounded up, and the bitmap holds W + 1 by H + 1 pixels. CUPS cropped the raster to
 // the imageable area, which starts imagingBox[0] from the left and imagingBox[3] from the
 // bottom edge.
-status_t RasterFilter::PlacePage(RasterPage* page) const
+status_t RasterFilter::PlacePage(IncomingPage* page) const
 {
     const RasterHeader& header = page->header;
     const float scale = float(double(fJob.resolution) / kPointsPerInch);
@@ -166,12 +159,8 @@ status_t RasterFilter::PlacePage(RasterPage* page) const
     double height = std::ceil(double(float(sheetHeight) * scale));
     width = std::max(width, left + header.width);
     height = std::max(height, top + header.height);
-    if (!std::isfinite(width) || !std::isfinite(height) || width + 1 > kMaxDimension ||
-        height + 1 > kMaxDimension || (width + 1) * (height + 1) > kMaxPixels) {
-        page->problem = "The page is too large: " + std::to_string(int64(width)) + " by " +
-                        std::to_string(int64(height)) + " dots";
-        return B_BAD_DATA;
-    }
+    if (!std::isfinite(width) || !std::isfinite(height) || width > INT32_MAX || height > INT32_MAX)
+        return too_large(width, height, &page->problem);
     page->width = int32(width);
     page->height = int32(height);
     page->placement = {int32(left), int32(top), header.width, header.height};
@@ -180,44 +169,36 @@ status_t RasterFilter::PlacePage(RasterPage* page) const
 
 // The raster's rows, as they come, straight into their place on the sheet, and the sheet
 // around them white, row by row: every byte of the page is written once.
-status_t RasterFilter::ReadRows(RasterPage* page)
+status_t RasterFilter::ReadRows(IncomingPage* page)
 {
-    const size_t bytesPerRow = size_t(page->width) + 1;
-    const size_t bytes = bytesPerRow * (size_t(page->height) + 1);
-    if (bytes > page->capacity) {
-        page->pixels.reset(allocate_page_memory(bytes));
-        page->capacity = page->pixels ? bytes : 0;
-        if (!page->pixels) {
-            page->problem = "Out of memory for the page";
-            return B_NO_MEMORY;
-        }
+    switch (page->sheet.Start(page->width, page->height)) {
+    case B_OK:
+        break;
+    case B_NO_MEMORY:
+        page->problem = "Out of memory for the page";
+        return B_NO_MEMORY;
+    default:
+        return too_large(page->width, page->height, &page->problem);
     }
     const Placement& placement = page->placement;
-    const size_t left = size_t(placement.left);
-    const size_t right = bytesPerRow - left - placement.width;
-    for (int32 y = 0; y <= page->height; y++) {
-        unsigned char* row = page->pixels.get() + size_t(y) * bytesPerRow;
-        const int32 rasterRow = y - placement.top;
-        if (rasterRow < 0 || uint32(rasterRow) >= placement.height) {
-            std::memset(row, kWhite, bytesPerRow);
-            continue;
-        }
-        std::memset(row, kWhite, left);
-        if (fReader.ReadRow(row + left) != B_OK) {
+    for (uint32 r = 0; r < placement.height; r++) {
+        unsigned char* pixels =
+            page->sheet.PlaceRow(placement.top + int32(r), placement.left, int32(placement.width));
+        if (fReader.ReadRow(pixels) != B_OK) {
             page->problem = "The raster is damaged: " + fReader.Problem();
             return fReader.InitCheck();
         }
-        std::memset(row + left + placement.width, kWhite, right);
         if (Cancelled()) {
             page->problem = "The job was cancelled";
             return B_CANCELED;
         }
     }
+    page->pixels = page->sheet.Finish();
     return B_OK;
 }
 
 // Only a page that can be printed is read: its header says how much memory its rows take.
-void RasterFilter::ReadPage(RasterPage* page)
+void RasterFilter::ReadPage(IncomingPage* page)
 {
     page->problem.clear();
     page->status = fReader.NextPage(&page->header);
@@ -247,58 +228,6 @@ void RasterFilter::FinishReading()
     fReadStarted = false;
 }
 
-status_t RasterFilter::EncodePage(const RasterPage& page, BMallocIO* bytes)
-{
-    const PixelBuffer pixels{page.pixels.get(), page.width + 1, page.width, page.height,
-                             PixelLayout::kGray8};
-    PageEncoder encoder(pixels);
-    const status_t status = encoder.Encode(count_page_threads());
-    if (status != B_OK)
-        return Fail(status, "Out of memory for encoding the page");
-    BJCCommandWriter writer(bytes);
-    encoder.WritePage(writer);
-    if (writer.InitCheck() != B_OK)
-        return Fail(writer.InitCheck(), "Out of memory for the page's commands");
-    return B_OK;
-}
-
-status_t RasterFilter::Send(const void* data, size_t size)
-{
-    const status_t status = fOutput->WriteExactly(data, size);
-    if (status != B_OK)
-        return Fail(status, "The printer's output cannot be written: the backend stopped taking "
-                            "it (" +
-                                describe(status) + ")");
-    return B_OK;
-}
-
-status_t RasterFilter::KeepForLaterCopies(const BMallocIO& bytes)
-{
-    if (fKeptFd < 0) {
-        const char* directory = std::getenv("TMPDIR");
-        std::string path =
-            std::string(directory != nullptr ? directory : "/tmp") + "/rastertostipple-XXXXXX";
-        fKeptFd = mkostemp(path.data(), O_CLOEXEC);
-        if (fKeptFd < 0)
-            return Fail(status_from_errno(errno),
-                        "No temporary file for the collated copies in " + path);
-        unlink(path.c_str());
-    }
-    const char* data = static_cast<const char*>(bytes.Buffer());
-    size_t left = bytes.BufferLength();
-    while (left > 0) {
-        const ssize_t written = write(fKeptFd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Fail(written < 0 ? status_from_errno(errno) : B_IO_ERROR,
-                        "The temporary file of the collated copies cannot be written");
-        data += written;
-        left -= size_t(written);
-    }
-    return B_OK;
-}
-
 status_t RasterFilter::PrintNextPage()
 {
     if (fStatus != B_OK)
@@ -315,47 +244,17 @@ status_t RasterFilter::PrintNextPage()
         TakeCopies(fPage.header);
     StartReading();
 
-    BMallocIO bytes;
-    if (EncodePage(fPage, &bytes) != B_OK)
-        return fStatus;
-    if (Cancelled())
-        return Fail(B_CANCELED, "The job was cancelled");
-    const bool collated = fJob.collation == Collation::kCollated && fJob.copies > 1;
-    if (collated && KeepForLaterCopies(bytes) != B_OK)
-        return fStatus;
-    const int repeats = collated ? 1 : fJob.copies;
-    for (int copy = 0; copy < repeats; copy++) {
-        if (fPages == 0 && copy == 0 &&
-            Send(fInitialisation.data(), fInitialisation.size()) != B_OK)
-            return fStatus;
-        if (Send(bytes.Buffer(), bytes.BufferLength()) != B_OK)
-            return fStatus;
-    }
+    if (fWriter.SendPage(fPage.pixels, [this] { return Cancelled(); }) != B_OK)
+        return WriterFailed();
     fPages++;
     return B_OK;
 }
 
 status_t RasterFilter::Finish()
 {
-    if (fStatus != B_OK || fKeptFd < 0 || fPages == 0)
+    if (fStatus != B_OK)
         return fStatus;
-    char buffer[64 * 1024];
-    for (int copy = 1; copy < fJob.copies; copy++) {
-        if (Cancelled())
-            return Fail(B_CANCELED, "The job was cancelled");
-        if (lseek(fKeptFd, 0, SEEK_SET) != 0)
-            return Fail(status_from_errno(errno), "The collated copies cannot be read back");
-        if (Send(fInitialisation.data(), fInitialisation.size()) != B_OK)
-            return fStatus;
-        ssize_t count;
-        while ((count = read(fKeptFd, buffer, sizeof(buffer))) != 0) {
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return Fail(status_from_errno(errno), "The collated copies cannot be read back");
-            if (Send(buffer, size_t(count)) != B_OK)
-                return fStatus;
-        }
-    }
+    if (fWriter.Finish([this] { return Cancelled(); }, [] {}) != B_OK)
+        return WriterFailed();
     return B_OK;
 }

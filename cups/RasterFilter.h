@@ -1,22 +1,18 @@
 #pragma once
 
 #include <atomic>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <SupportDefs.h>
 
 #include "cups/RasterHeader.h"
 #include "cups/RasterReader.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/GraySheet.h"
+#include "pipeline/JobWriter.h"
 
 class BDataIO;
-class BMallocIO;
-
-enum class Collation { kUncollated, kCollated };
 
 // What the job asks of the filter beside its pages. The first page header has the last word
 // on copies and collation: a filter before this one may have made the copies already and
@@ -31,13 +27,13 @@ struct FilterJob {
 };
 
 // The page loop of the CUPS filter: reads CUPS raster pages, places each on a gray page of
-// its full sheet at the offset of its imageable area, and sends it through the page pipeline
-// to output, the same bytes the driver sends for a page bitmap of those grays. The printer is set
-// up at the start of every copy, as the driver's job loop does.
+// its full sheet at the offset of its imageable area, and sends it through the pipeline's job
+// writer to output, the same bytes the driver sends for a page bitmap of those grays, with
+// the printer set up at the start of every copy.
 //
-// A page goes out only whole: nothing is written until it is read, placed and encoded, and
-// then it is written in one piece. Uncollated copies repeat each page; collated ones keep the
-// pages in a temporary file and send them again after the last page. The first error sticks.
+// A page goes out only whole: nothing is written until it is read, placed and encoded.
+// Uncollated copies repeat each page; collated ones are sent again after the last page. The
+// first error sticks.
 class RasterFilter
 {
 public:
@@ -57,7 +53,7 @@ public:
     int Pages() const { return fPages; }
     int SheetsOfLastPage() const;
     // The copies Finish sends again, after the first.
-    int CopiesReplayed() const { return fKeptFd >= 0 ? fJob.copies - 1 : 0; }
+    int CopiesReplayed() const;
     // Why the filter stopped, for the ERROR: line.
     const std::string& Problem() const { return fProblem; }
 
@@ -67,48 +63,41 @@ private:
         int32 left, top;
         uint32 width, height;
     };
-    struct FreeDeleter {
-        void operator()(unsigned char* data) const { std::free(data); }
-    };
-    // A page as read from the raster, checked and placed: its rows lie at their place on an
-    // 8-bit gray page of the whole sheet, W + 1 by H + 1 bytes, white around them.
-    struct RasterPage {
+    // A page as read from the raster, checked and placed: its rows lie at their place on a
+    // gray page of the whole sheet.
+    struct IncomingPage {
         status_t status = B_OK;
         std::string problem;
         RasterHeader header = {};
         Placement placement = {};
         int32 width = 0; // the sheet's W and H
         int32 height = 0;
-        std::unique_ptr<unsigned char, FreeDeleter> pixels;
-        size_t capacity = 0;
+        GraySheet sheet;
+        PixelBuffer pixels; // the sheet, once every row is read
     };
 
     status_t Fail(status_t status, const std::string& problem);
+    status_t WriterFailed();
     void TakeCopies(const RasterHeader& header);
     // On the reading thread: the next page into page, with its status and problem.
-    void ReadPage(RasterPage* page);
+    void ReadPage(IncomingPage* page);
     status_t CheckPage(const RasterHeader& header, std::string* problem) const;
-    status_t PlacePage(RasterPage* page) const;
-    status_t ReadRows(RasterPage* page);
+    status_t PlacePage(IncomingPage* page) const;
+    status_t ReadRows(IncomingPage* page);
     void StartReading();
     void FinishReading();
-    status_t EncodePage(const RasterPage& page, BMallocIO* bytes);
-    status_t Send(const void* data, size_t size);
-    status_t KeepForLaterCopies(const BMallocIO& bytes);
     bool Cancelled() const;
 
     RasterReader fReader;
-    BDataIO* fOutput;
     FilterJob fJob;
+    JobWriter fWriter;
     status_t fStatus = B_OK;
     std::string fProblem;
     int fPages = 0;
-    std::vector<unsigned char> fInitialisation;
     // The next page is read while this one is encoded and sent: the filter before this one
     // never waits on a full pipe while a page is encoded.
-    RasterPage fPage;
-    RasterPage fNextPage;
+    IncomingPage fPage;
+    IncomingPage fNextPage;
     std::thread fReading;
     bool fReadStarted = false;
-    int fKeptFd = -1;
 };

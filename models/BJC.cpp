@@ -4,11 +4,10 @@
 
 #include <Bitmap.h>
 #include <File.h>
-#include <OS.h>
 
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/JobWriter.h"
 #include "pipeline/PackBits.h"
-#include "pipeline/PageEncoder.h"
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
 #include "pipeline/ScanLinePacker.h"
@@ -119,13 +118,8 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
 
 status_t BJC::SendPage(int32 page)
 {
-    PageEncoder encoder(pixels_of(*page_bitmap));
-    const status_t status = encoder.Encode(count_idle_cores());
-    if (status != B_OK)
-        return status;
     BJCCommandWriter writer(transport_stream);
-    if (page == 1)
-        writer.InitPrinter(device_xres, device_yres);
-    encoder.WritePage(writer);
-    return writer.InitCheck();
+    return JobWriter::WritePage(pixels_of(*page_bitmap),
+                                page == 1 ? CopyStart::kFirstPage : CopyStart::kLaterPage,
+                                device_xres, device_yres, writer);
 }

@@ -14,11 +14,11 @@
 #include "DriverCatalog.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
-#include "JobOutput.h"
 #include "PrintableArea.h"
 #include "documents/InputFile.h"
 #include "documents/PdfDocument.h"
 #include "documents/TextDocument.h"
+#include "pipeline/JobWriter.h"
 #include "pipeline/PageRasterizer.h"
 
 namespace
@@ -90,7 +90,7 @@ std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dots
 // drawn as many at a time as there are documents, each document drawing every so many
 // pages, while the page pipeline sends the pages drawn before them in order.
 bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& documents,
-                const PrinterModel& model, const pappl_pr_options_t& options, JobOutput& output)
+                const PrinterModel& model, const pappl_pr_options_t& options, JobWriter& output)
 {
     const Document& layout = *documents.front();
     const int32 count = layout.CountPages();
@@ -125,9 +125,11 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
         const PixelBuffer pixels = pixels_of(*drawn.bitmap);
         PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution)
             .Blank(pixels);
-        const bool sent = output.SendPage(pixels) == B_OK;
+        const status_t sent = output.SendPage(pixels, [job] { return papplJobIsCanceled(job); });
         drawn.bitmap.reset();
-        if (!sent)
+        if (sent == B_CANCELED)
+            return true;
+        if (sent != B_OK)
             return fail_job(job, B_IO_ERROR, "The page could not be sent to the printer.");
         papplJobSetImpressionsCompleted(job, 1);
     }
@@ -166,9 +168,9 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {
         DeviceStream stream(device);
-        JobOutput output(&stream, options->copies, uint32(model->resolution),
-                         uint32(model->resolution));
-        printed = output.InitCheck() == B_OK
+        JobWriter output(&stream, uint32(model->resolution), uint32(model->resolution),
+                         EncodingThreads::kAllIdleCores);
+        printed = output.SetCopies(options->copies, Collation::kCollated) == B_OK
                       ? PrintPages(job, documents, *model, *options, output)
                       : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");
         printed = printed && complete_job(job, output, stream);

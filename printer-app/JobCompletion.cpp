@@ -2,9 +2,9 @@
 
 #include "DeviceStream.h"
 #include "JobFailure.h"
-#include "JobOutput.h"
+#include "pipeline/JobWriter.h"
 
-bool complete_job(pappl_job_t* job, JobOutput& output, DeviceStream& device)
+bool complete_job(pappl_job_t* job, JobWriter& output, DeviceStream& device)
 {
     // The impressions of the first copy are counted as its pages are printed.
     const status_t status =

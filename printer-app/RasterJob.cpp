@@ -37,8 +37,10 @@ void RasterJob::Install(pappl_pr_driver_data_t* data)
 
 RasterJob::RasterJob(const PrinterModel& model, pappl_device_t* device, int copies)
     : fDevice(device), fPage(model.margins, model.resolution),
-      fOutput(&fDevice, copies, uint32(model.resolution), uint32(model.resolution))
+      fOutput(&fDevice, uint32(model.resolution), uint32(model.resolution),
+              EncodingThreads::kAllIdleCores)
 {
+    fOutput.SetCopies(copies, Collation::kCollated);
 }
 
 RasterJob* RasterJob::Of(pappl_job_t* job)
@@ -113,7 +115,11 @@ bool RasterJob::EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, 
         snprintf(message, sizeof message, "Page %u of the raster is cut short.", page);
         return fail_job(job, B_BAD_DATA, message);
     }
-    if (status_t status = raster->fOutput.SendPage(pixels); status != B_OK)
+    const status_t status =
+        raster->fOutput.SendPage(pixels, [job] { return papplJobIsCanceled(job); });
+    if (status == B_CANCELED)
+        return true;
+    if (status != B_OK)
         return fail_job(job, status, "The page could not be sent to the printer.");
     return true;
 }

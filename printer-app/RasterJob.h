@@ -6,8 +6,8 @@
 #include <pappl/pappl.h>
 
 #include "DeviceStream.h"
-#include "JobOutput.h"
 #include "RasterPage.h"
+#include "pipeline/JobWriter.h"
 
 // PAPPL's raster path for a BJC printer, page by page into the page pipeline: PWG and Apple
 // raster documents, read from the job's file with their own page headers, and the raster
@@ -33,7 +33,7 @@ private:
 
     DeviceStream fDevice;
     RasterPage fPage;
-    JobOutput fOutput;
+    JobWriter fOutput;
     bool fPageWanted = false;
     // For a raster document, the page header PAPPL makes of the job's options.
     std::unique_ptr<cups_page_header2_t> fOptionsHeader;

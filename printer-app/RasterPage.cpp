@@ -1,12 +1,10 @@
 #include "RasterPage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
-#include <new>
 
 #include <cups/raster.h>
-
-#include <Bitmap.h>
 
 namespace
 {
@@ -40,21 +38,23 @@ status_t RasterPage::Start(const cups_page_header2_s& header)
         return B_BAD_DATA;
     const int64 width = ScaledUp(header.cupsWidth, xres, fResolution);
     const int64 height = ScaledUp(header.cupsHeight, yres, fResolution);
-    if (width + 1 > BBitmap::kMaxDimension || height + 1 > BBitmap::kMaxDimension ||
-        (width + 1) * (height + 1) > BBitmap::kMaxPixels)
+    if (width > INT32_MAX || height > INT32_MAX)
         return B_BAD_DATA;
     fArea = PrintableArea::ForSheet(double(header.cupsWidth) * 72 / xres,
                                     double(header.cupsHeight) * 72 / yres, fMargins, fResolution);
     if (fArea.IsEmpty())
         return B_BAD_DATA;
-    if (status_t status = Allocate(int32(width), int32(height)); status != B_OK)
+    if (status_t status = fSheet.Start(int32(width), int32(height)); status != B_OK)
         return status;
+    fWidth = int32(width);
+    fHeight = int32(height);
+    fLeft = std::clamp(fArea.left, 0, fWidth + 1);
+    fRight = std::clamp(fArea.right, fLeft, fWidth + 1);
 
     // The sheet's dot at column c shows the raster's dot at the same place; the columns
     // outside the printable area stay white.
     fSourceColumn.assign(size_t(fWidth) + 1, -1);
-    const int32 end = std::min(fArea.right, fWidth + 1);
-    for (int32 c = std::max(fArea.left, 0); c < end; c++) {
+    for (int32 c = fLeft; c < fRight; c++) {
         const uint64 x = uint64(c) * xres / uint64(fResolution);
         if (x < header.cupsWidth)
             fSourceColumn[size_t(c)] = int32(x);
@@ -64,25 +64,6 @@ status_t RasterPage::Start(const cups_page_header2_s& header)
     fSourceLines = header.cupsHeight;
     fYResolution = yres;
     fLinesSeen = 0;
-    fRowsWritten = 0;
-    return B_OK;
-}
-
-status_t RasterPage::Allocate(int32 width, int32 height)
-{
-    fWidth = width;
-    fHeight = height;
-    if (width == fAllocatedWidth && height == fAllocatedHeight)
-        return B_OK;
-    // The bitmap has a column and a row more than the sheet's width and height, as the
-    // driver's page bitmap has.
-    fPixels.reset(new (std::nothrow) unsigned char[size_t(width + 1) * size_t(height + 1)]);
-    if (!fPixels) {
-        fAllocatedWidth = fAllocatedHeight = 0;
-        return B_NO_MEMORY;
-    }
-    fAllocatedWidth = width;
-    fAllocatedHeight = height;
     return B_OK;
 }
 
@@ -98,40 +79,32 @@ void RasterPage::WriteLine(uint32 y, const unsigned char* line)
     const int32 end = int32(std::min<int64>({endSheetRow, fArea.bottom, fHeight + 1}));
     if (first >= end)
         return;
-    const size_t stride = size_t(fWidth) + 1;
-    // Rows above this line's that no line reached, the top margin first, are white.
-    std::fill(fPixels.get() + size_t(fRowsWritten) * stride, fPixels.get() + size_t(first) * stride,
-              kWhite);
-    unsigned char* row = fPixels.get() + size_t(first) * stride;
+    const int32 columns = fRight - fLeft;
+    unsigned char* row = fSheet.PlaceRow(first, fLeft, columns);
     ConvertLine(line, row);
     for (int32 r = first + 1; r < end; r++)
-        memcpy(fPixels.get() + size_t(r) * stride, row, stride);
-    fRowsWritten = end;
+        memcpy(fSheet.PlaceRow(r, fLeft, columns), row, size_t(columns));
 }
 
+// The printable columns of the line, from the sheet's column fLeft on.
 void RasterPage::ConvertLine(const unsigned char* line, unsigned char* row) const
 {
     if (fSameColumns) {
         // The raster's columns are the sheet's.
-        const int32 left = std::clamp(fArea.left, 0, fWidth + 1);
-        const int32 right = std::clamp(fArea.right, left, std::min(fWidth + 1, fSourceWidth));
-        std::fill(row, row + left, kWhite);
-        std::copy(line + left, line + right, row + left);
-        std::fill(row + right, row + fWidth + 1, kWhite);
+        const int32 right = std::max(fLeft, std::min(fRight, fSourceWidth));
+        std::copy(line + fLeft, line + right, row);
+        std::fill(row + (right - fLeft), row + (fRight - fLeft), kWhite);
         return;
     }
     const int32* source = fSourceColumn.data();
-    for (int32 c = 0; c <= fWidth; c++)
-        row[c] = source[c] < 0 ? kWhite : line[source[c]];
+    for (int32 c = fLeft; c < fRight; c++)
+        row[c - fLeft] = source[c] < 0 ? kWhite : line[source[c]];
 }
 
 status_t RasterPage::Finish(PixelBuffer* page)
 {
     if (fLinesSeen < fSourceLines)
         return B_BAD_DATA;
-    const size_t stride = size_t(fWidth) + 1;
-    std::fill(fPixels.get() + size_t(fRowsWritten) * stride,
-              fPixels.get() + size_t(fHeight + 1) * stride, kWhite);
-    *page = {fPixels.get(), int32(stride), fWidth, fHeight, PixelLayout::kGray8};
+    *page = fSheet.Finish();
     return B_OK;
 }

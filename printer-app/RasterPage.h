@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include <SupportDefs.h>
 
 #include "PrintableArea.h"
+#include "pipeline/GraySheet.h"
 #include "pipeline/PixelBuffer.h"
 
 struct cups_page_header2_s;
@@ -13,8 +13,8 @@ struct cups_page_header2_s;
 // One page of a raster document (PWG or Apple raster, or the raster PAPPL renders JPEG and
 // PNG into) drawn into an 8-bit gray page of the whole sheet at the printer's resolution,
 // white outside the printable area, which prints as the driver's page bitmap of those grays.
-// Lines at another resolution are scaled to the printer's, the nearest dot. The page is kept
-// from page to page while the size stays.
+// Lines at another resolution are scaled to the printer's, the nearest dot. The page's memory
+// is kept from page to page.
 class RasterPage
 {
 public:
@@ -32,7 +32,6 @@ public:
     status_t Finish(PixelBuffer* page);
 
 private:
-    status_t Allocate(int32 width, int32 height);
     void ConvertLine(const unsigned char* line, unsigned char* row) const;
 
     Margins fMargins;
@@ -40,14 +39,14 @@ private:
     PrintableArea fArea;
     uint32 fSourceLines = 0;
     uint32 fLinesSeen = 0;
-    int32 fRowsWritten = 0; // the sheet row after the last one drawn
     uint32 fYResolution = 0;
     std::vector<int32> fSourceColumn;
     bool fSameColumns = false;
     int32 fSourceWidth = 0;
     int32 fWidth = 0;
     int32 fHeight = 0;
-    int32 fAllocatedWidth = 0;
-    int32 fAllocatedHeight = 0;
-    std::unique_ptr<unsigned char[]> fPixels;
+    // the columns of the printable area on the sheet
+    int32 fLeft = 0;
+    int32 fRight = 0;
+    GraySheet fSheet;
 };

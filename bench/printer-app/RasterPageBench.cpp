@@ -3,7 +3,7 @@
 // the mean over RUNS of
 //   - the pipeline alone: PageEncoder on the sheet's gray page, into a sink that drops the bytes;
 //   - the application: the raster lines drawn into the sheet's gray page by RasterPage,
-//     then JobOutput, which runs the same pipeline, into the same sink.
+//     then JobWriter, which runs the same pipeline, into the same sink.
 
 #include <chrono>
 #include <cstdio>
@@ -16,12 +16,11 @@
 #include <cups/raster.h>
 
 #include <DataIO.h>
-#include <OS.h>
 
-#include "JobOutput.h"
 #include "RasterPage.h"
 #include "catalog/PrinterModel.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/JobWriter.h"
 #include "pipeline/PageEncoder.h"
 
 namespace
@@ -106,15 +105,15 @@ int main(int argc, char* argv[])
             fresh.bits = copy.data();
             auto start = Clock::now();
             PageEncoder encoder(fresh);
-            encoder.Encode(count_idle_cores());
+            encoder.Encode(JobWriter::PageThreads(EncodingThreads::kAllIdleCores));
             BJCCommandWriter writer(&sink);
             encoder.WritePage(writer);
             pipeline += Clock::now() - start;
 
             start = Clock::now();
             DrawPage(sheet, pages[i], &pixels);
-            JobOutput output(&sink, 1, kResolution, kResolution);
-            output.SendPage(pixels);
+            JobWriter output(&sink, kResolution, kResolution, EncodingThreads::kAllIdleCores);
+            output.SendPage(pixels, [] { return false; });
             application += Clock::now() - start;
         }
         printf("%-6zu %14.2f %14.2f %14.2f\n", i + 1, Milliseconds(pipeline) / runs,
