@@ -109,6 +109,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
     papplSystemSetPrinterDrivers(system, fCatalog.CountDrivers(), fCatalog.Drivers(), AutoAdd,
                                  PrinterCreated, DescribePrinter, this);
     DocumentFilter::Install(system);
+    // The state file takes the save and event callbacks.
     fState = std::make_unique<StateFile>(state + "/" + kName + ".state", spool);
     std::string problem;
     if (fState->Open(system, &problem) != B_OK) {

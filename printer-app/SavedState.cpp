@@ -93,6 +93,32 @@ bool IsAttributeFile(const std::string& name)
 
 } // namespace
 
+std::string SavedState::Flatten(std::string_view text)
+{
+    std::string flat(text);
+    // Only a job's line and a block's opening line hold quoted values.
+    bool lineStart = true, quotedLine = false, quoted = false;
+    for (size_t i = 0; i < flat.size(); i++) {
+        char& c = flat[i];
+        if (lineStart)
+            quotedLine = c == '<' || std::string_view(flat).substr(i).starts_with("Job ");
+        lineStart = false;
+        if (quoted && c == '\\' && i + 1 < flat.size()) {
+            i++;
+            if (static_cast<unsigned char>(flat[i]) < 0x20)
+                flat[i] = ' ';
+            continue;
+        }
+        if (quotedLine && c == '"')
+            quoted = !quoted;
+        else if (c == '\n' && !quoted)
+            lineStart = true;
+        else if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            c = ' ';
+    }
+    return flat;
+}
+
 status_t SavedState::Parse(std::string_view text, std::string* error)
 {
     *this = SavedState();
@@ -136,12 +162,6 @@ status_t SavedState::ParseLine(size_t index, std::string_view line, std::string*
     if (fSealed) {
         *problem = "there are lines after the end of the state";
         return B_BAD_DATA;
-    }
-    for (char c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-            *problem = "it holds binary data";
-            return B_BAD_DATA;
-        }
     }
     if (line == kHeader && index == 0)
         fHeaded = true;

@@ -28,6 +28,11 @@ public:
     static constexpr const char* kHeader = "# stipple-printer-app state";
     static constexpr const char* kSeal = "# stipple-printer-app: the state ends here";
 
+    // TEXT, as papplSystemSaveState wrote it, with every control character in a value made a
+    // space: PAPPL writes a value between quotes as a client sent it, and a line break in a
+    // job's name would split the job's line in two.
+    static std::string Flatten(std::string_view text);
+
     // Reads the text of a state file; B_BAD_DATA with what is wrong, and on which line, in
     // *error.
     status_t Parse(std::string_view text, std::string* error);

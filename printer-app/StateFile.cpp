@@ -184,6 +184,7 @@ bool StateFile::Save(pappl_system_t* system, Room room)
     std::lock_guard lock(fLock);
     std::string text, problem;
     int error = CaptureState(system, fPath + ".pipe", &text);
+    text = SavedState::Flatten(text);
     if (error == 0 && SavedState().Parse(text, &problem) != B_OK)
         error = EIO;
     if (error == 0) {
@@ -237,11 +238,12 @@ status_t StateFile::Restore(pappl_system_t* system, std::string* error)
         return B_IO_ERROR;
     }
     SavedState state;
-    if (state.Parse(text, error) != B_OK)
+    if (state.Parse(SavedState::Flatten(text), error) != B_OK)
         return B_BAD_DATA;
     const std::vector<std::string> spoolFiles = SpoolFiles();
     std::vector<std::string> unused;
-    fEndedJobs = state.Mend(fSpool, spoolFiles, time(nullptr), &unused);
+    const std::vector<SavedState::EndedJob> endedJobs =
+        state.Mend(fSpool, spoolFiles, time(nullptr), &unused);
     MendJobAttributes(system, spoolFiles);
     MemoryFile memory;
     if (!memory.Write(state.Text()) || !papplSystemLoadState(system, memory.Name().c_str())) {
@@ -252,7 +254,7 @@ status_t StateFile::Restore(pappl_system_t* system, std::string* error)
         if (document.starts_with(fSpool + "/"))
             unlink(document.c_str());
     }
-    for (const SavedState::EndedJob& ended : fEndedJobs) {
+    for (const SavedState::EndedJob& ended : endedJobs) {
         pappl_printer_t* printer =
             papplSystemFindPrinter(system, nullptr, ended.printerId, nullptr);
         pappl_job_t* job = printer != nullptr ? papplPrinterFindJob(printer, ended.jobId) : nullptr;
@@ -262,7 +264,7 @@ status_t StateFile::Restore(pappl_system_t* system, std::string* error)
         papplJobSetMessage(job, "%s", ended.message.c_str());
         papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", ended.message.c_str());
     }
-    if (!fEndedJobs.empty())
+    if (!endedJobs.empty())
         Save(system);
     return B_OK;
 }

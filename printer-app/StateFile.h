@@ -23,8 +23,9 @@ public:
 
     StateFile(std::string path, std::string spool);
 
-    // Restores the system from the file, when there is one, and hooks the saves and the jobs'
-    // events to this file. B_BAD_DATA (with what is wrong in *error) for a damaged file, an
+    // Restores the system from the file, when there is one, and takes the system's save
+    // callback, its event callback and a timer, which save to this file and start the
+    // restored jobs. B_BAD_DATA (with what is wrong in *error) for a damaged file, an
     // error code for one that cannot be read.
     status_t Open(pappl_system_t* system, std::string* error);
 
@@ -44,5 +45,4 @@ private:
     std::mutex fLock;
     std::string fPath;
     std::string fSpool;
-    std::vector<SavedState::EndedJob> fEndedJobs;
 };

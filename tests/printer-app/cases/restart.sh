@@ -1,10 +1,27 @@
 # The state over a restart: a server killed with jobs printing, waiting and just accepted,
 # a state directory that is full or read-only, and a state file that is damaged.
 
-# submit_job PRINTER FILE: sends FILE with Print-Job and sets job_id once it is accepted.
+# submit_job PRINTER FILE [NAME]: sends FILE with Print-Job, named NAME (ipptool's escapes
+# allowed), and sets job_id once it is accepted.
 submit_job() {
-    timeout 60 ipptool -tv -f "$2" "$server/ipp/print/$1" "$cups_tests/print-job.test" \
-        >"$work/submit.txt" 2>&1 || { cat "$work/submit.txt" >&2; fail "cannot submit $2"; }
+    cat >"$work/submit.test" <<'TEST'
+{
+    NAME "Print-Job"
+    OPERATION Print-Job
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR language attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR name requesting-user-name $user
+    ATTR mimeMediaType document-format $filetype
+    ATTR name job-name "$jobname"
+    FILE $filename
+    STATUS successful-ok
+}
+TEST
+    timeout 60 ipptool -tv -d jobname="${3:-$(basename "$2")}" -f "$2" "$server/ipp/print/$1" \
+        "$work/submit.test" >"$work/submit.txt" 2>&1 ||
+        { cat "$work/submit.txt" >&2; fail "cannot submit $2"; }
     job_id=$(sed -n 's/.*job-id (integer) = //p' "$work/submit.txt" | head -1)
 }
 
@@ -46,9 +63,9 @@ kill_app() {
 }
 
 # kill -9 while a long job prints, with a job waiting behind it and one accepted the moment
-# before: after a restart the interrupted job is aborted with a reason, the two others print
-# with no new job to wake the printer, each attribute of a restored job is there once, and
-# no job id comes back.
+# before, whose name holds a line break: after a restart the interrupted job is aborted with
+# a reason, the two others print with no new job to wake the printer, each attribute of a
+# restored job is there once, and no job id comes back.
 case_restart_kill() {
     {
         echo '%!PS'
@@ -68,7 +85,7 @@ case_restart_kill() {
     wait_for_job desk "$long" processing
     submit_job desk "$work/waiting.txt"
     local waiting=$job_id
-    submit_job desk "$work/last.txt"
+    submit_job desk "$work/last.txt" 'Accepted\nlast'
     local last=$job_id
     kill_app
 
@@ -82,10 +99,11 @@ case_restart_kill() {
     for id in "$waiting" "$last"; do
         wait_for_job desk "$id" completed aborted canceled
         expect_completed "restored job $id"
-        if grep -q 'Duplicate' "$work/job.txt"; then
-            grep 'Duplicate' "$work/job.txt" >&2
-            fail "restored job $id carries attributes twice"
-        fi
+        local attribute
+        for attribute in job-id job-name job-originating-user-name job-printer-uri job-uri job-uuid; do
+            [[ $(sed -n '/\[PASS\]/,$p' "$work/job.txt" | grep -c "^ *$attribute (") == 1 ]] ||
+                { cat "$work/job.txt" >&2; fail "restored job $id does not carry $attribute once"; }
+        done
     done
     [[ $(page_count "$work/desk.bj") == 2 ]] ||
         fail "the restored jobs printed $(page_count "$work/desk.bj") pages, not 2"
