@@ -8,6 +8,7 @@
 #include "DriverCatalog.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
+#include "UploadEnd.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ bool RasterJob::StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_de
         papplJobDeletePrintOptions(jobOptions);
     }
     papplJobSetData(job, raster.release());
+    UploadEnd::Forget();
     return true;
 }
 
@@ -130,5 +132,8 @@ bool RasterJob::EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*)
     papplJobSetData(job, nullptr);
     if (!raster)
         return false;
+    // The pages before the break are out, but the job is not whole.
+    if (UploadEnd::BrokeOff())
+        return fail_job(job, B_IO_ERROR, "The upload of the document broke off before its end.");
     return complete_job(job, raster->fOutput, raster->fDevice);
 }

@@ -79,3 +79,48 @@ case_output_status() {
         fail "the web interface draws the ink level nobody knows"
     stop_app
 }
+
+# wait_idle PRINTER: until none of the printer's jobs is pending or processing.
+wait_idle() {
+    local tries
+    for tries in $(seq 100); do
+        "$app" jobs -u "$server" -d "$1" 2>/dev/null | grep -q ' pending \| processing ' || return 0
+        sleep 0.1
+    done
+    fail "$1: the jobs did not end"
+}
+
+# An upload that breaks off is no whole job: refused, or aborted when PAPPL has printed
+# raster pages from it as they came; the whole upload then prints.
+case_output_upload() {
+    make_documents
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=18 \
+        -dcupsBitsPerColor=8 -dLastPage=1 -sOutputFile="$work/page1.pwg" "$work/doc.pdf" >/dev/null 2>&1
+    cmp -s -n "$(stat -c %s "$work/page1.pwg")" "$work/page1.pwg" "$work/doc.pwg" ||
+        fail "the first page's raster is not the start of the document's"
+    start_app
+    add_printer desk
+    local upload=$here/upload.py port=${server##*:}
+    local format file bytes ending
+    while read -r format file bytes ending; do
+        [[ $bytes == page1 ]] && bytes=$(stat -c %s "$work/page1.pwg")
+        python3 "$upload" "$port" desk "$format" "$work/$file" "$bytes" "$ending" >/dev/null ||
+            fail "$file, $ending: the upload script failed"
+        wait_idle desk
+    done <<'CASES'
+text/plain doc.txt 40 no-last
+text/plain doc.txt 40 mid-chunk
+text/plain doc.txt 40 short
+application/pdf doc.pdf 3000 no-last
+image/pwg-raster doc.pwg page1 no-last
+CASES
+    "$app" jobs -u "$server" -d desk >"$work/jobs.txt"
+    ! grep -q completed "$work/jobs.txt" || { cat "$work/jobs.txt" >&2; fail "a broken-off upload completed"; }
+    [[ $(page_count "$work/desk.bj") == 1 ]] || fail "more than the raster's first page printed"
+    : >"$work/desk.bj"
+    [[ $(python3 "$upload" "$port" desk text/plain "$work/doc.txt" all chunked) == 0000 ]] ||
+        fail "a whole chunked upload was refused"
+    wait_idle desk
+    [[ $(page_count "$work/desk.bj") == 2 ]] || fail "a whole chunked upload did not print"
+    stop_app
+}

@@ -1,0 +1,43 @@
+// PAPPL 1.3.1 reads a job's document from the request until CUPS's httpRead2 returns 0, and
+// takes that for the document's end. But httpRead2 returns 0 too when the client's
+// connection ends before the body does (a chunked body without its last chunk, fewer bytes
+// than the Content-Length), with the connection's error set: PAPPL then prints a document
+// cut short as a whole job. The program's own httpRead2 stands in front of CUPS's, for PAPPL
+// as for every caller in the process, and turns such an end into the read error it is: PAPPL
+// then refuses a job it spools ("Unable to read print file."), and the raster callbacks,
+// told by UploadEnd, abort a raster job PAPPL prints as it reads it.
+#include <cerrno>
+#include <dlfcn.h>
+
+#include <cups/cups.h>
+
+#include "UploadEnd.h"
+
+namespace
+{
+
+using ReadFunction = ssize_t (*)(http_t*, char*, size_t);
+
+ReadFunction CupsRead()
+{
+    static const auto read = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "httpRead2"));
+    return read;
+}
+
+} // namespace
+
+extern "C" ssize_t httpRead2(http_t* http, char* buffer, size_t length)
+{
+    const ReadFunction read = CupsRead();
+    if (read == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const ssize_t bytes = read(http, buffer, length);
+    if (bytes == 0 && length > 0 && httpError(http) != 0) {
+        UploadEnd::NoteBrokenOff();
+        errno = httpError(http);
+        return -1;
+    }
+    return bytes;
+}
