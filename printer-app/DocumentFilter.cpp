@@ -150,8 +150,12 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     if (model == nullptr)
         return fail_job(job, B_ERROR, "The printer has no BJC model.");
     const char* format = papplJobGetFormat(job);
+    const char* filename = papplJobGetFilename(job);
+    // PAPPL lets go of the file of a job cancelled as it starts.
+    if (format == nullptr || filename == nullptr)
+        return fail_job(job, B_CANCELED, "The job has no document left to print.");
     // A PDF is left in PAPPL's file of the job, which poppler reads as each page needs it.
-    InputFile file(papplJobGetFilename(job));
+    InputFile file(filename);
     if (file.Read(strcmp(format, kPdf) == 0 ? InputFile::Content::Pdf : InputFile::Content::Any) !=
         B_OK)
         return fail_job(job, B_BAD_DATA,
