@@ -11,10 +11,12 @@
 #include <Bitmap.h>
 
 #include "DeviceStream.h"
+#include "DocumentFormat.h"
 #include "DriverCatalog.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
 #include "PrintableArea.h"
+#include "documents/ImageDocument.h"
 #include "documents/InputFile.h"
 #include "documents/PdfDocument.h"
 #include "documents/TextDocument.h"
@@ -23,9 +25,6 @@
 
 namespace
 {
-
-constexpr const char* kPdf = "application/pdf";
-constexpr const char* kText = "text/plain";
 
 // The sheet the job asks for, in points, with the model's printable area inside it.
 PageGeometry SheetOf(const pappl_pr_options_t& options, const Margins& margins)
@@ -46,11 +45,25 @@ PageGeometry SheetOf(const pappl_pr_options_t& options, const Margins& margins)
 // at a time; plain text, cheap to draw, once.
 constexpr size_t kPdfPagesAtATime = 3;
 
-status_t OpenDocuments(const char* format, const InputFile& file, const PageGeometry& sheet,
+status_t OpenDocuments(DocumentType type, const InputFile& file, const PageGeometry& sheet,
                        uint32 dotsPerInch, std::vector<std::unique_ptr<Document>>* documents,
                        std::string* error)
 {
-    if (strcmp(format, kPdf) != 0) {
+    if (type == DocumentType::Png || type == DocumentType::Jpeg) {
+        // Fitted to the whole sheet, as `stipple print`'s page settings have it; what falls
+        // outside the printable area is whited as on every page.
+        PageGeometry whole = sheet;
+        whole.printable = sheet.paper;
+        std::unique_ptr<Document> document;
+        const status_t status =
+            type == DocumentType::Png
+                ? ImageDocument::OpenPng(file.Bytes(), whole, &document, error)
+                : ImageDocument::OpenJpeg(file.Bytes(), whole, &document, error);
+        if (status == B_OK)
+            documents->push_back(std::move(document));
+        return status;
+    }
+    if (type != DocumentType::Pdf) {
         documents->push_back(std::make_unique<TextDocument>(file.Bytes(), sheet));
         return B_OK;
     }
@@ -140,8 +153,9 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
 
 void DocumentFilter::Install(pappl_system_t* system)
 {
-    for (const char* format : {kPdf, kText})
-        papplSystemAddMIMEFilter(system, format, "image/pwg-raster", Print, nullptr);
+    for (const char* format : {DocumentFormat::kPdf, DocumentFormat::kText, DocumentFormat::kPng,
+                               DocumentFormat::kJpeg, DocumentFormat::kUnknown})
+        papplSystemAddMIMEFilter(system, format, DocumentFormat::kDriverFormat, Print, nullptr);
 }
 
 bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
@@ -154,12 +168,21 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     // PAPPL lets go of the file of a job cancelled as it starts.
     if (format == nullptr || filename == nullptr)
         return fail_job(job, B_CANCELED, "The job has no document left to print.");
-    // A PDF is left in PAPPL's file of the job, which poppler reads as each page needs it.
+    // A PDF is left in PAPPL's file of the job, which poppler reads as each page needs it; of
+    // a file whose first bytes show no document, nothing more is read.
     InputFile file(filename);
-    if (file.Read(strcmp(format, kPdf) == 0 ? InputFile::Content::Pdf : InputFile::Content::Any) !=
-        B_OK)
+    const status_t read =
+        file.Read(strcmp(format, DocumentFormat::kPdf) == 0 ? InputFile::Content::Pdf
+                                                            : InputFile::Content::Document);
+    if (read != B_OK && read != B_BAD_TYPE)
         return fail_job(job, B_BAD_DATA,
                         ("The document cannot be read: " + file.ErrorText()).c_str());
+    DocumentType type;
+    std::string problem;
+    if (DocumentFormat::Check(
+            format, read == B_OK ? sniff_document_type(file.Bytes()) : DocumentType::Unknown, &type,
+            &problem) != B_OK)
+        return fail_job(job, B_BAD_TYPE, problem.c_str());
 
     pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
     if (options == nullptr)
@@ -167,7 +190,7 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     std::vector<std::unique_ptr<Document>> documents;
     std::string error;
     bool printed = false;
-    if (OpenDocuments(format, file, SheetOf(*options, model->margins), uint32(model->resolution),
+    if (OpenDocuments(type, file, SheetOf(*options, model->margins), uint32(model->resolution),
                       &documents, &error) != B_OK) {
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {

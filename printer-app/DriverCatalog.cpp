@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "DocumentFormat.h"
 #include "PrinterIcon.h"
 #include "RasterJob.h"
 #include "catalog/MediaSize.h"
@@ -170,6 +171,7 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->quality_default = IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_AUTO;
     data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+    data->format = DocumentFormat::kDriverFormat;
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;

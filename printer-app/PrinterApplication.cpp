@@ -11,6 +11,7 @@
 #include <PrintAddOnDefs.h>
 
 #include "DocumentFilter.h"
+#include "DocumentFormat.h"
 
 namespace
 {
@@ -108,6 +109,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
         papplSystemSetHostName(system, hostname);
     papplSystemSetPrinterDrivers(system, fCatalog.CountDrivers(), fCatalog.Drivers(), AutoAdd,
                                  PrinterCreated, DescribePrinter, this);
+    DocumentFormat::Install(system);
     DocumentFilter::Install(system);
     // The state file takes the save and event callbacks.
     fState = std::make_unique<StateFile>(state + "/" + kName + ".state", spool);

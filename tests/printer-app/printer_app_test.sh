@@ -131,16 +131,22 @@ print_job() {
     : >"$work/job.txt"
     timeout 60 ipptool -tv "${defines[@]}" -f "$file" "$server/ipp/print/$printer" "$test" \
         >"$work/submit.txt" 2>&1 || { cat "$work/submit.txt" >&2; fail "cannot submit $file"; }
+    wait_until_job_ends 60 || fail "$file: the job did not end within a minute"
+}
+
+# wait_until_job_ends SECONDS: waits that long at most for the job $work/submit.txt names to
+# end, its attributes in $work/job.txt; false when it did not.
+wait_until_job_ends() {
     local job_uri tries
     job_uri=$(sed -n 's/.*job-uri (uri) = //p' "$work/submit.txt" | tail -1)
-    for tries in $(seq 600); do
+    for tries in $(seq $(($1 * 10))); do
         timeout 10 ipptool -tv "$job_uri" "$cups_tests/get-job-attributes.test" >"$work/job.txt" 2>&1 || true
         case $(job_state) in
         completed | aborted | canceled) return 0 ;;
         esac
         sleep 0.1
     done
-    fail "$file: the job did not end within a minute"
+    return 1
 }
 
 job_state() {
@@ -220,15 +226,11 @@ case_printing() {
     stipple_reference "$work/doc.txt" "$work/ref-txt.bj"
 
     # Each format, with the tolerance its rasterizer needs against poppler's and the kit's:
-    # Stipple's own renderers agree to the dot, Ghostscript's raster and PAPPL's image
-    # scaling to a few dots.
+    # Stipple's own renderers agree to the dot (its picture readers exactly), Ghostscript's
+    # raster to a few dots.
     local format file reference tolerance
     while read -r format file reference tolerance; do
-        if [[ $format == image ]]; then
-            print_job desk "$work/$file" print-scaling=fill
-        else
-            print_job desk "$work/$file"
-        fi
+        print_job desk "$work/$file"
         expect_completed "$file"
         expect_match "$file" "$work/$reference" "$work/desk.bj" "$tolerance"
     done <<'CASES'
@@ -237,8 +239,8 @@ text doc.txt ref-txt.bj 1
 raster doc.pwg ref-pdf.bj 3
 raster doc300.pwg ref-pdf.bj 4
 raster doc.urf ref-pdf.bj 3
-image page.png ref-png.bj 3
-image page.jpg ref-jpg.bj 5
+image page.png ref-png.bj 0
+image page.jpg ref-jpg.bj 0
 CASES
 
     # The tolerance is tight enough that a page moved by the margins does not pass.
@@ -260,7 +262,7 @@ CASES
             { "$compare" info "$work/desk.bj" >&2; fail "$file: not black to the printable area's edges"; }
     done
 
-    # Copies: raster and PDF copies are the driver's, image copies PAPPL's.
+    # Copies are the driver's, whatever the format.
     stipple_reference "$work/doc.pdf" "$work/ref-pdf-2.bj" --copies 2
     print_job desk "$work/doc.pdf" copies=2
     expect_completed "PDF, two copies"
@@ -268,7 +270,7 @@ CASES
     print_job desk "$work/doc.pwg" copies=2
     expect_completed "PWG raster, two copies"
     expect_match "PWG raster, two copies" "$work/ref-pdf-2.bj" "$work/desk.bj" 3
-    print_job desk "$work/page.png" copies=3 print-scaling=fill
+    print_job desk "$work/page.png" copies=3
     expect_completed "PNG, three copies"
     [[ $(page_count "$work/desk.bj") == 3 ]] || fail "three copies of a PNG: $(page_count "$work/desk.bj") pages"
 

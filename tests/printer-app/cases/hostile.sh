@@ -1,0 +1,66 @@
+# Hostile jobs: documents that are not what they say, damaged, or made to cost the server.
+# Each ends within a bounded time, aborted with a reason (or printed, where the bytes are a
+# document after all), prints nothing when it aborts, and leaves the server answering and
+# the next good job printing.
+
+# submit_hostile FILE [FORMAT]: Print-Job with FILE as FORMAT, or with no document-format
+# when FORMAT is empty; waits up to half a minute for the job to end.
+submit_hostile() {
+    local file=$1 format=${2:-}
+    local defines=()
+    [[ -z $format ]] || defines=(-d "format=$format")
+    : >"$work/desk.bj"
+    : >"$work/job.txt"
+    timeout 60 ipptool -tv "${defines[@]}" -f "$file" "$server/ipp/print/desk" \
+        "$here/print-job-format.test" >"$work/submit.txt" 2>&1 ||
+        { cat "$work/submit.txt" >&2; fail "cannot submit $file as ${format:-nothing}"; }
+    wait_until_job_ends 30 || fail "$file as ${format:-nothing}: the job did not end within half a minute"
+}
+
+case_hostile() {
+    make_documents
+    head -c 1048576 /dev/urandom >"$work/random.bin"
+    # A PNG damaged in the middle of its image data, and a JPEG cut short.
+    cp "$work/page.png" "$work/damaged.png"
+    local size
+    size=$(stat -c %s "$work/page.png")
+    head -c 64 /dev/urandom | dd of="$work/damaged.png" bs=1 seek=$((size / 2)) conv=notrunc status=none
+    head -c $(($(stat -c %s "$work/page.jpg") / 2)) "$work/page.jpg" >"$work/cut.jpg"
+    start_app
+    add_printer desk
+
+    local name file format outcome
+    while read -r name file format outcome; do
+        [[ $format == - ]] && format=""
+        submit_hostile "$work/$file" "$format"
+        if [[ $outcome == printed ]]; then
+            expect_completed "$name"
+            [[ -s $work/desk.bj ]] || fail "$name: nothing was printed"
+        else
+            expect_aborted "$name" "$outcome"
+            grep -q 'job-state-message (textWithoutLanguage) = .*[a-z]' "$work/job.txt" ||
+                { cat "$work/job.txt" >&2; fail "$name: no message says why"; }
+            ! grep -q 'job-state-message (textWithoutLanguage) = Job aborted.$' "$work/job.txt" ||
+                { cat "$work/job.txt" >&2; fail "$name: the message does not say why"; }
+            [[ ! -s $work/desk.bj ]] || fail "$name: bytes were sent"
+        fi
+        kill -0 "$app_pid" 2>/dev/null || fail "$name: the server is gone"
+    done <<'CASES'
+text-with-no-format doc.txt - printed
+binary-with-no-format random.bin - document-format-error
+text-as-octet-stream doc.txt application/octet-stream printed
+binary-as-octet-stream random.bin application/octet-stream document-format-error
+binary-as-text random.bin text/plain document-format-error
+pdf-as-text doc.pdf text/plain document-format-error
+damaged-png damaged.png image/png document-format-error
+jpeg-as-png page.jpg image/png document-format-error
+cut-jpeg cut.jpg image/jpeg document-format-error
+png-as-octet-stream page.png application/octet-stream printed
+CASES
+
+    # The server still answers, and the next job prints.
+    print_job desk "$work/doc.pdf"
+    expect_completed "a PDF after the hostile jobs"
+    [[ $(page_count "$work/desk.bj") == 2 ]] || fail "the PDF after the hostile jobs did not print whole"
+    stop_app
+}
