@@ -3,15 +3,14 @@
 #include <cstring>
 #include <new>
 
-#include <Bitmap.h>
 #include <DataIO.h>
+
+#include "pipeline/RasterLimits.h"
 
 namespace
 {
 
 constexpr size_t kHeaderSize = 1796;
-// Larger pages than a page bitmap can hold are refused before any row is read.
-constexpr uint32 kMaxDimension = BBitmap::kMaxDimension;
 constexpr uint32 kMaxBitsPerPixel = 240;
 
 constexpr uint32 sync_word(const char (&text)[5])
@@ -206,11 +205,10 @@ status_t RasterReader::ReadHeader(RasterHeader* header)
 
 status_t RasterReader::CheckHeader(const RasterHeader& header)
 {
-    if (header.width == 0 || header.height == 0 || header.width > kMaxDimension ||
-        header.height > kMaxDimension)
-        return Fail(B_BAD_DATA, "the page header gives a raster of " +
-                                    std::to_string(header.width) + " by " +
-                                    std::to_string(header.height) + " pixels");
+    if (const std::string problem = RasterLimits::Problem(
+            header.width, header.height, header.hwResolution[0], header.hwResolution[1]);
+        !problem.empty())
+        return Fail(B_BAD_DATA, "the page header gives " + problem);
     const uint32 bits = header.bitsPerColor;
     if ((bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
         header.bitsPerPixel < bits || header.bitsPerPixel > kMaxBitsPerPixel)

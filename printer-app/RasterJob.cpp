@@ -82,19 +82,16 @@ bool RasterJob::StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_d
     // page cannot be read.
     if (raster->fOptionsHeader && memcmp(&header, raster->fOptionsHeader.get(), sizeof header) == 0)
         return fail_job(job, B_BAD_TYPE, "The raster is not 8-bit gray.");
+    // A page outside the page ranges is read all the same: its header is held to the same
+    // bounds.
+    if (const status_t status = raster->fPage.Check(header); status != B_OK)
+        return fail_job(job, status, raster->fPage.Problem().c_str());
     raster->fPageWanted = InPageRanges(options, page);
     if (!raster->fPageWanted)
         return true;
-    switch (raster->fPage.Start(header)) {
-    case B_OK:
-        return true;
-    case B_BAD_TYPE:
-        return fail_job(job, B_BAD_TYPE, "The raster is not 8-bit gray.");
-    case B_NO_MEMORY:
-        return fail_job(job, B_NO_MEMORY, "No memory for the page.");
-    default:
-        return fail_job(job, B_BAD_DATA, "The raster page has no printable size or resolution.");
-    }
+    if (const status_t status = raster->fPage.Start(header); status != B_OK)
+        return fail_job(job, status, raster->fPage.Problem().c_str());
+    return true;
 }
 
 bool RasterJob::WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned y,

@@ -1,10 +1,13 @@
 #include "RasterPage.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include <cups/raster.h>
+
+#include "catalog/MediaSize.h"
+#include "pipeline/RasterLimits.h"
 
 namespace
 {
@@ -18,6 +21,29 @@ int64 ScaledUp(uint32 length, uint32 resolution, int printerResolution)
     return (int64(length) * printerResolution + resolution - 1) / resolution;
 }
 
+// The longer side of the largest sheet the printers take, in points, and a point more for
+// a raster rounded up to whole dots.
+double LongestSheetSide()
+{
+    double longest = 0;
+    for (const MediaSize& size : bjc_media_sizes())
+        longest = std::max({longest, size.width, size.height});
+    return longest + 1;
+}
+
+// A raster's length in points.
+double Points(uint32 dots, uint32 resolution)
+{
+    return double(dots) * 72 / resolution;
+}
+
+std::string Inches(double points)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", points / 72);
+    return text;
+}
+
 } // namespace
 
 RasterPage::RasterPage(const Margins& margins, int resolution)
@@ -25,27 +51,45 @@ RasterPage::RasterPage(const Margins& margins, int resolution)
 {
 }
 
-status_t RasterPage::Start(const cups_page_header2_s& header)
+status_t RasterPage::Check(const cups_page_header2_s& header)
 {
     const cups_cspace_t space = header.cupsColorSpace;
     if (header.cupsBitsPerPixel != 8 || header.cupsColorOrder != CUPS_ORDER_CHUNKED ||
         (space != CUPS_CSPACE_SW && space != CUPS_CSPACE_W))
-        return B_BAD_TYPE;
+        return Fail(B_BAD_TYPE, "The raster is not 8-bit gray.");
+    if (header.cupsBytesPerLine != header.cupsWidth)
+        return Fail(B_BAD_DATA, "The page header's bytes per line do not match its width.");
     const uint32 xres = header.HWResolution[0];
     const uint32 yres = header.HWResolution[1];
-    if (xres == 0 || yres == 0 || header.cupsWidth == 0 || header.cupsHeight == 0 ||
-        header.cupsBytesPerLine != header.cupsWidth)
-        return B_BAD_DATA;
+    if (const std::string problem =
+            RasterLimits::Problem(header.cupsWidth, header.cupsHeight, xres, yres);
+        !problem.empty())
+        return Fail(B_BAD_DATA, "The page header gives " + problem + ".");
+    const double sheetWidth = Points(header.cupsWidth, xres);
+    const double sheetHeight = Points(header.cupsHeight, yres);
+    if (std::max(sheetWidth, sheetHeight) > LongestSheetSide())
+        return Fail(B_BAD_DATA, "The raster page is " + Inches(sheetWidth) + " by " +
+                                    Inches(sheetHeight) +
+                                    " inches, larger than any sheet the printer takes.");
+    return B_OK;
+}
+
+status_t RasterPage::Start(const cups_page_header2_s& header)
+{
+    if (const status_t status = Check(header); status != B_OK)
+        return status;
+    const uint32 xres = header.HWResolution[0];
+    const uint32 yres = header.HWResolution[1];
     const int64 width = ScaledUp(header.cupsWidth, xres, fResolution);
     const int64 height = ScaledUp(header.cupsHeight, yres, fResolution);
-    if (width > INT32_MAX || height > INT32_MAX)
-        return B_BAD_DATA;
-    fArea = PrintableArea::ForSheet(double(header.cupsWidth) * 72 / xres,
-                                    double(header.cupsHeight) * 72 / yres, fMargins, fResolution);
+    fArea = PrintableArea::ForSheet(Points(header.cupsWidth, xres), Points(header.cupsHeight, yres),
+                                    fMargins, fResolution);
     if (fArea.IsEmpty())
-        return B_BAD_DATA;
+        return Fail(B_BAD_DATA, "The raster page is smaller than the printer's margins.");
     if (status_t status = fSheet.Start(int32(width), int32(height)); status != B_OK)
-        return status;
+        return Fail(status, status == B_NO_MEMORY
+                                ? "No memory for the page."
+                                : "The raster page is larger than the largest page bitmap.");
     fWidth = int32(width);
     fHeight = int32(height);
     fLeft = std::clamp(fArea.left, 0, fWidth + 1);
@@ -99,6 +143,12 @@ void RasterPage::ConvertLine(const unsigned char* line, unsigned char* row) cons
     const int32* source = fSourceColumn.data();
     for (int32 c = fLeft; c < fRight; c++)
         row[c - fLeft] = source[c] < 0 ? kWhite : line[source[c]];
+}
+
+status_t RasterPage::Fail(status_t status, std::string problem)
+{
+    fProblem = std::move(problem);
+    return status;
 }
 
 status_t RasterPage::Finish(PixelBuffer* page)

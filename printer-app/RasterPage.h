@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <SupportDefs.h>
@@ -20,9 +21,12 @@ class RasterPage
 public:
     RasterPage(const Margins& margins, int resolution);
 
-    // Takes the page's header: B_BAD_TYPE for anything but 8-bit gray, the one raster type
-    // the printer offers; B_BAD_DATA for a resolution or size that makes no page, or a sheet
-    // larger than the kit's largest bitmap; B_NO_MEMORY when the bitmap cannot be had.
+    // Checks a page's header, whether the page is printed or not: B_BAD_TYPE for anything
+    // but 8-bit gray, the one raster type the printer offers; B_BAD_DATA for a raster beyond
+    // RasterLimits or a sheet larger than any the printer takes. Problem() says which.
+    status_t Check(const cups_page_header2_s& header);
+    // Takes the page's header: Check's errors, B_BAD_DATA for a sheet with no printable
+    // area, B_NO_MEMORY when the bitmap cannot be had.
     status_t Start(const cups_page_header2_s& header);
     // Line y of the raster, as the header describes it; lines come in order.
     void WriteLine(uint32 y, const unsigned char* line);
@@ -30,8 +34,11 @@ public:
     // as the driver's page bitmap has them; B_BAD_DATA when lines are missing, so that nothing
     // is printed of a page that did not arrive whole.
     status_t Finish(PixelBuffer* page);
+    // Why Check or Start failed, as a sentence for the job's message.
+    const std::string& Problem() const { return fProblem; }
 
 private:
+    status_t Fail(status_t status, std::string problem);
     void ConvertLine(const unsigned char* line, unsigned char* row) const;
 
     Margins fMargins;
@@ -49,4 +56,5 @@ private:
     int32 fLeft = 0;
     int32 fRight = 0;
     GraySheet fSheet;
+    std::string fProblem;
 };

@@ -144,6 +144,7 @@ TEST(RasterReaderTest, DamagedStreamsFailWithTheirReason)
         {"cut in the rows", cut(rawPage, rawPage.size() - 1), "ends inside a page"},
         {"no width", with(rawPage, 4 + 372, 0), "0 by 4 pixels"},
         {"too wide", with(with(rawPage, 4 + 372, 40000), 4 + 392, 40000), "40000 by 4"},
+        {"a resolution beyond any printer's", with(rawPage, 4 + 276, 100000), "100000x"},
         {"bytes per line", with(rawPage, 4 + 392, 17), "bytes per line"},
         {"bits per colour", with(rawPage, 4 + 384, 3), "bits per colour"},
         {"planar", with(rawPage, 4 + 396, 2), "planar"},

@@ -129,6 +129,7 @@ TEST(RasterPageTest, RefusesHeadersThatMakeNoGrayPage)
         const char* what;
         void (*change)(cups_page_header2_t*);
         status_t status;
+        const char* problem = "";
     };
     const Case cases[] = {
         {"sRGB",
@@ -146,20 +147,45 @@ TEST(RasterPageTest, RefusesHeadersThatMakeNoGrayPage)
          B_BAD_TYPE},
         {"banded", [](cups_page_header2_t* h) { h->cupsColorOrder = CUPS_ORDER_BANDED; },
          B_BAD_TYPE},
-        {"no resolution", [](cups_page_header2_t* h) { h->HWResolution[1] = 0; }, B_BAD_DATA},
-        {"no lines", [](cups_page_header2_t* h) { h->cupsHeight = 0; }, B_BAD_DATA},
-        {"short lines", [](cups_page_header2_t* h) { h->cupsBytesPerLine = 100; }, B_BAD_DATA},
+        {"no resolution", [](cups_page_header2_t* h) { h->HWResolution[1] = 0; }, B_BAD_DATA,
+         "a resolution of 360x0 dpi"},
+        {"no lines", [](cups_page_header2_t* h) { h->cupsHeight = 0; }, B_BAD_DATA,
+         "360 by 0 pixels"},
+        {"short lines", [](cups_page_header2_t* h) { h->cupsBytesPerLine = 100; }, B_BAD_DATA,
+         "bytes per line"},
         {"wider than any bitmap",
-         [](cups_page_header2_t* h) { h->cupsWidth = h->cupsBytesPerLine = 40000; }, B_BAD_DATA},
+         [](cups_page_header2_t* h) { h->cupsWidth = h->cupsBytesPerLine = 40000; }, B_BAD_DATA,
+         "40000 by 360 pixels"},
+        {"more lines than any bitmap", [](cups_page_header2_t* h) { h->cupsHeight = 32768; },
+         B_BAD_DATA, "360 by 32768 pixels"},
+        {"more pixels than any bitmap",
+         [](cups_page_header2_t* h) {
+             h->HWResolution[0] = h->HWResolution[1] = 4800;
+             h->cupsWidth = h->cupsBytesPerLine = h->cupsHeight = 20000;
+         },
+         B_BAD_DATA, "20000 by 20000 pixels"},
+        {"a resolution beyond any printer's",
+         [](cups_page_header2_t* h) { h->HWResolution[0] = 100000; }, B_BAD_DATA, "100000x360 dpi"},
+        {"a resolution below any printer's",
+         [](cups_page_header2_t* h) { h->HWResolution[0] = h->HWResolution[1] = 1; }, B_BAD_DATA,
+         "1x1 dpi"},
+        {"a sheet larger than any the printer takes",
+         [](cups_page_header2_t* h) {
+             h->HWResolution[0] = h->HWResolution[1] = 72;
+             h->cupsWidth = h->cupsBytesPerLine = 6500;
+             h->cupsHeight = 1600;
+         },
+         B_BAD_DATA, "90.3 by 22.2 inches"},
         {"a sheet within its margins",
-         [](cups_page_header2_t* h) { h->cupsWidth = h->cupsBytesPerLine = 90; }, B_BAD_DATA},
-        {"a page larger than any bitmap",
-         [](cups_page_header2_t* h) { h->HWResolution[0] = h->HWResolution[1] = 1; }, B_BAD_DATA},
+         [](cups_page_header2_t* h) { h->cupsWidth = h->cupsBytesPerLine = 90; }, B_BAD_DATA,
+         "margins"},
     };
     for (const Case& c : cases) {
         RasterPage page(kMargins, kResolution);
         cups_page_header2_t header = GrayHeader(360, 360, 360);
         c.change(&header);
         EXPECT_EQ(page.Start(header), c.status) << c.what;
+        EXPECT_NE(page.Problem().find(c.problem), std::string::npos)
+            << c.what << ": " << page.Problem();
     }
 }

@@ -17,6 +17,24 @@ submit_hostile() {
     wait_until_job_ends 30 || fail "$file as ${format:-nothing}: the job did not end within half a minute"
 }
 
+# pwg_raster XRES YRES WIDTH HEIGHT BYTES_PER_LINE: a PWG raster page of 8-bit gray, black,
+# with the header's resolution and sizes as given, its lines PackBits-coded, on stdout.
+pwg_raster() {
+    perl -e '
+        my ($xres, $yres, $width, $height, $bytes) = @ARGV;
+        my $header = pack("a64", "PwgRaster") . ("\0" x (1796 - 64));
+        my %fields = (276 => $xres, 280 => $yres, 352 => int($width * 72 / $xres),
+                      356 => int($height * 72 / $yres), 372 => $width, 376 => $height,
+                      384 => 8, 388 => 8, 392 => $bytes, 400 => 18, 420 => 1);
+        substr($header, $_, 4) = pack("N", $fields{$_}) for keys %fields;
+        print "RaS2", $header;
+        my $line = (pack("CC", 127, 0) x int($width / 128)) .
+                   ($width % 128 ? pack("CC", $width % 128 - 1, 0) : "");
+        for (my $left = $height; $left > 0; $left -= 256) {
+            print pack("C", ($left > 256 ? 256 : $left) - 1), $line;
+        }' "$@"
+}
+
 case_hostile() {
     make_documents
     head -c 1048576 /dev/urandom >"$work/random.bin"
@@ -26,6 +44,10 @@ case_hostile() {
     size=$(stat -c %s "$work/page.png")
     head -c 64 /dev/urandom | dd of="$work/damaged.png" bs=1 seek=$((size / 2)) conv=notrunc status=none
     head -c $(($(stat -c %s "$work/page.jpg") / 2)) "$work/page.jpg" >"$work/cut.jpg"
+    # Raster pages of a few kilobytes whose headers ask for a gigapixel to be read, or for a
+    # sheet of 90 by 22 inches.
+    pwg_raster 100000 100000 30000 30000 30000 >"$work/fine.pwg"
+    pwg_raster 72 72 6500 1600 6500 >"$work/coarse.pwg"
     start_app
     add_printer desk
 
@@ -56,6 +78,8 @@ damaged-png damaged.png image/png document-format-error
 jpeg-as-png page.jpg image/png document-format-error
 cut-jpeg cut.jpg image/jpeg document-format-error
 png-as-octet-stream page.png application/octet-stream printed
+raster-at-100000-dpi fine.pwg image/pwg-raster document-format-error
+raster-of-a-huge-sheet coarse.pwg image/pwg-raster document-format-error
 CASES
 
     # The server still answers, and the next job prints.
