@@ -129,6 +129,16 @@ const PrinterModel* DriverCatalog::FindModel(const char* driverName) const
     return nullptr;
 }
 
+const char* DriverCatalog::DriverNamed(const char* name) const
+{
+    const std::string wanted = DriverName(name);
+    for (const std::string& driver : fNames) {
+        if (driver == wanted)
+            return driver.c_str();
+    }
+    return nullptr;
+}
+
 const char* DriverCatalog::MatchDevice(const char* deviceId) const
 {
     if (deviceId == nullptr || *deviceId == '\0')

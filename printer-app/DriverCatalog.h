@@ -23,6 +23,9 @@ public:
 
     // The model behind a driver name, or null.
     const PrinterModel* FindModel(const char* driverName) const;
+    // The driver name a user means by name: a driver name or a model's name in any case
+    // ("bjc-600", "BJC-600"); null when no driver here has it.
+    const char* DriverNamed(const char* name) const;
     // The driver for a device ID whose maker and model are those of a model here, or null.
     const char* MatchDevice(const char* deviceId) const;
 

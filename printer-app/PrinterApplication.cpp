@@ -65,9 +65,22 @@ int PrinterApplication::Run(int argc, char* argv[])
         fprintf(stderr, "%s: no BJC printer models in %s\n", kName, directory.c_str());
         return 1;
     }
+    NameDrivers(argc, argv);
     return papplMainloop(argc, argv, STIPPLE_VERSION, kFooter, fCatalog.CountDrivers(),
                          fCatalog.Drivers(), AutoAdd, DescribePrinter, nullptr, nullptr,
                          CreateSystem, nullptr, this);
+}
+
+// PAPPL takes a driver only by its exact name; a model's name as the user sees it, in any
+// case, is put in its place before PAPPL reads the command line.
+void PrinterApplication::NameDrivers(int argc, char* argv[]) const
+{
+    for (int i = 1; i + 1 < argc; i++) {
+        if (strcmp(argv[i], "-m") != 0)
+            continue;
+        if (const char* driver = fCatalog.DriverNamed(argv[i + 1]))
+            argv[i + 1] = const_cast<char*>(driver);
+    }
 }
 
 pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t* options,

@@ -23,6 +23,7 @@ private:
     static const char* AutoAdd(const char* device_info, const char* device_uri,
                                const char* device_id, void* data);
 
+    void NameDrivers(int argc, char* argv[]) const;
     pappl_system_t* CreateSystem(int num_options, cups_option_t* options);
 
     DriverCatalog fCatalog;

@@ -1,6 +1,7 @@
 #include "AddPrinterCommand.h"
 
 #include <algorithm>
+#include <strings.h>
 
 #include <Automation.h>
 #include <PrintAddOnDefs.h>
@@ -24,10 +25,11 @@ std::string join(std::vector<std::string> items)
     return text.empty() ? "(none)" : text;
 }
 
-// What the answerer found in the printer setup window.
+// What the answerer found in the printer setup window: the models, and the row of the model
+// asked for, which may be spelt in another case.
 struct SetupAnswer {
     std::vector<std::string> models;
-    bool modelFound = false;
+    std::string row;
 };
 
 } // namespace
@@ -90,9 +92,12 @@ int AddPrinterCommand::RunPrinterSetup(const DriverAddOn& driver, PrinterDirecto
     if (!model.empty() || headless) {
         answerWindow = [this, &answer](const std::string& title) {
             Automation::ListRows(title.c_str(), &answer.models);
-            for (const std::string& row : answer.models)
-                answer.modelFound = answer.modelFound || (!model.empty() && row == model);
-            if (answer.modelFound && Automation::SelectRow(title.c_str(), model.c_str()) == B_OK) {
+            for (const std::string& row : answer.models) {
+                if (!model.empty() && strcasecmp(row.c_str(), model.c_str()) == 0)
+                    answer.row = row;
+            }
+            if (!answer.row.empty() &&
+                Automation::SelectRow(title.c_str(), answer.row.c_str()) == B_OK) {
                 if (!screenshot.empty())
                     Automation::WriteScreenshot(title.c_str(), screenshot.c_str());
                 if (WindowAnswerer::PressWhenEnabled(title, "OK") == B_OK)
@@ -121,7 +126,7 @@ int AddPrinterCommand::RunPrinterSetup(const DriverAddOn& driver, PrinterDirecto
     if (model.empty() && headless) {
         report_error("choose the printer's model with --model; the models are: %s",
                      join(answer.models).c_str());
-    } else if (!model.empty() && !answer.modelFound) {
+    } else if (!model.empty() && answer.row.empty()) {
         report_error("there is no printer model \"%s\"; the models are: %s", model.c_str(),
                      join(answer.models).c_str());
     } else {

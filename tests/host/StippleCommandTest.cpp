@@ -621,7 +621,8 @@ TEST_F(StippleCommandTest, AddPrinterThatFailsLeavesNoPrinterBehind)
 TEST_F(StippleCommandTest, ManagesPrintersAndTheirSettings)
 {
     AddPrinter("desk");
-    Result network = Run({"add-printer", "office", "--model", "BJC-4300", "--transport", "Network",
+    // A model in another case is the model of that name, stored as the model list spells it.
+    Result network = Run({"add-printer", "office", "--model", "bjc-4300", "--transport", "Network",
                           "--address", "printer.local:9100"});
     ASSERT_EQ(network.exitCode, 0) << network.err;
     Result again = Run({"add-printer", "desk", "--model", "BJC-600"});

@@ -166,7 +166,7 @@ chroot "$root" stipple-printer-app server -o server-hostname=127.0.0.1 -o server
 pids+=($!)
 app=ipp://127.0.0.1:$app_port
 wait_for "the printer application did not start" in_root stipple-printer-app status -u "$app"
-if in_root stipple-printer-app add -u "$app" -d desk -m bjc-600 -v file:///tmp/out/app.bj; then
+if in_root stipple-printer-app add -u "$app" -d desk -m BJC-600 -v file:///tmp/out/app.bj; then
     ipptool -q -f "$root/tmp/page.pdf" -d filetype=application/pdf "$app/ipp/print/desk" \
         print-job.test || fail "ipptool's print-job.test failed"
     for _ in $(seq 300); do

@@ -13,6 +13,15 @@ std::string ModelDirectory()
     return std::string(STIPPLE_SOURCE_DIR) + "/data/bubblejet";
 }
 
+// A driver name the catalog gave for input, null where none is expected.
+void ExpectDriver(const char* found, const char* expected, const char* input)
+{
+    if (expected == nullptr)
+        EXPECT_EQ(found, nullptr) << input;
+    else
+        EXPECT_STREQ(found, expected) << input;
+}
+
 } // namespace
 
 TEST(DriverCatalogTest, OneDriverForEveryBjcModel)
@@ -52,13 +61,20 @@ TEST(DriverCatalogTest, MatchesDeviceIdsByMakerAndModel)
         {"MFG:Canon;MDL:BJ-130e;", nullptr},
         {"", nullptr},
     };
-    for (const auto& [deviceId, driver] : cases) {
-        const char* match = catalog.MatchDevice(deviceId);
-        if (driver == nullptr)
-            EXPECT_EQ(match, nullptr) << deviceId;
-        else
-            EXPECT_STREQ(match, driver) << deviceId;
-    }
+    for (const auto& [deviceId, driver] : cases)
+        ExpectDriver(catalog.MatchDevice(deviceId), driver, deviceId);
+}
+
+TEST(DriverCatalogTest, NamesADriverByAnySpellingOfItsModel)
+{
+    DriverCatalog catalog;
+    ASSERT_EQ(catalog.Load(ModelDirectory().c_str()), B_OK);
+    const std::pair<const char*, const char*> cases[] = {
+        {"bjc-600", "bjc-600"}, {"BJC-600", "bjc-600"}, {"Bjc-4300", "bjc-4300"},
+        {"BJC-9999", nullptr},  {"BJ-130e", nullptr},   {"", nullptr},
+    };
+    for (const auto& [name, driver] : cases)
+        ExpectDriver(catalog.DriverNamed(name), driver, name);
 }
 
 TEST(DriverCatalogTest, DescribesThePrinterOfAModel)
