@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -12,7 +11,7 @@
 
 #include <Errors.h>
 
-#include "pipeline/BJCCommandWriter.h"
+#include "ModelFiles.h"
 
 namespace
 {
@@ -21,7 +20,6 @@ namespace
 // model file has no business being large.
 constexpr size_t kFirstLineLength = 511;
 constexpr size_t kMaxFileSize = 64 * 1024;
-constexpr const char* kSeparators = " \t\n\r";
 constexpr const char* kManufacturer = "Canon";
 
 struct ClassDefaults {
@@ -65,20 +63,12 @@ status_t ModelFileReader::Fail(const std::string& why)
     return B_BAD_DATA;
 }
 
-std::string first_tokens(const std::string& line, std::string* second)
-{
-    std::istringstream tokens(line);
-    std::string first;
-    tokens >> first >> *second;
-    return first;
-}
-
 status_t ModelFileReader::ParseClassLine(const std::string& line, PrinterModel* model)
 {
     if (line.size() > kFirstLineLength)
         return Fail("the first line is longer than 511 characters");
-    std::string printerClass;
-    if (first_tokens(line, &printerClass) != "class" || printerClass.empty())
+    const std::string printerClass = printer_class_of_line(line.c_str());
+    if (printerClass.empty())
         return Fail("the first line is not \"class\" and a printer class");
     model->printerClass = printerClass;
     model->manufacturer = kManufacturer;
@@ -113,7 +103,7 @@ status_t ModelFileReader::ParseModelName(std::istringstream& values, PrinterMode
 {
     std::string name;
     std::getline(values >> std::ws, name);
-    while (!name.empty() && std::strchr(kSeparators, name.back()) != nullptr)
+    while (!name.empty() && std::strchr(kModelLineSeparators, name.back()) != nullptr)
         name.pop_back();
     if (name.empty() || name.find_first_of(":;\"") != std::string::npos)
         return Fail("mdl takes a name without ':', ';' or '\"'");
@@ -171,18 +161,13 @@ status_t read_small_file(const std::string& path, std::string* text)
     return status;
 }
 
+// The model files of the directory by name, leaving out those whose name starts with a dot.
 status_t list_model_files(const char* directory, std::vector<std::string>* names)
 {
-    DIR* dir = opendir(directory);
-    if (dir == nullptr)
-        return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_ERROR;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            names->push_back(entry->d_name);
-    }
-    closedir(dir);
+    status_t status = list_model_directory(directory, names);
+    std::erase_if(*names, [](const std::string& name) { return name.front() == '.'; });
     std::sort(names->begin(), names->end());
-    return B_OK;
+    return status;
 }
 
 } // namespace

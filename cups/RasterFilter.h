@@ -6,6 +6,7 @@
 
 #include <SupportDefs.h>
 
+#include "catalog/ModelFiles.h"
 #include "cups/RasterHeader.h"
 #include "cups/RasterReader.h"
 #include "pipeline/BJCCommandWriter.h"

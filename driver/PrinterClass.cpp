@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <FindDirectory.h>
 #include <Path.h>
 #include <PathComponent.h>
 #include <PrintAddOnDefs.h>
 
+#include "catalog/ModelFiles.h"
 #include "printer/PrinterAttribute.h"
 
 extern "C" const supported_printer_class g_supported_printer_classes[] = {
@@ -25,7 +25,6 @@ namespace
 {
 
 constexpr size_t kLineLength = 512;
-constexpr const char* kSeparators = " \t\n\r";
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -52,10 +51,7 @@ std::unique_ptr<FILE, FileCloser> open_model_file(const char* path)
 bool read_first_line(const std::string& model_name, char (&line)[kLineLength])
 {
     BPath path;
-    if (find_directory(B_SYSTEM_ETC_DIRECTORY, &path, false, nullptr) != B_OK)
-        return false;
-    if (path.Append(B_PRINTER_MODEL_DIRECTORY, false) != B_OK ||
-        path.Append(model_name.c_str(), false) != B_OK)
+    if (find_model_directory(&path) != B_OK || path.Append(model_name.c_str(), false) != B_OK)
         return false;
     auto file = open_model_file(path.Path());
     return file != nullptr && std::fgets(line, sizeof(line), file.get()) != nullptr;
@@ -83,12 +79,8 @@ int32 get_printer_class(const BNode* printer_node)
     if (!read_first_line(model_name, line))
         return kNoPrinterClass;
 
-    char* position = nullptr;
-    const char* keyword = strtok_r(line, kSeparators, &position);
-    if (keyword == nullptr || std::strcmp(keyword, "class") != 0)
+    const std::string class_name = printer_class_of_line(line);
+    if (class_name.empty())
         return kNoPrinterClass;
-    const char* class_name = strtok_r(nullptr, kSeparators, &position);
-    if (class_name == nullptr)
-        return kNoPrinterClass;
-    return class_id_for_name(class_name);
+    return class_id_for_name(class_name.c_str());
 }

@@ -5,6 +5,7 @@
 #include <Bitmap.h>
 #include <File.h>
 
+#include "catalog/ModelFiles.h"
 #include "pipeline/BJCCommandWriter.h"
 #include "pipeline/JobWriter.h"
 #include "pipeline/PackBits.h"

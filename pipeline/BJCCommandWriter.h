@@ -6,9 +6,6 @@
 
 class BDataIO;
 
-// The resolution the BJC printers print at, both ways, in dots per inch.
-constexpr uint32 kBJCResolution = 360;
-
 // Writes Canon BJ printer commands to a byte sink. The printer gets each piece of a command
 // in a Write of its own, in order, and no byte is buffered here.
 //

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include <FindDirectory.h>
 #include <Path.h>
-#include <PrintAddOnDefs.h>
+
+#include "catalog/ModelFiles.h"
 
 #include "DocumentFilter.h"
 #include "DocumentFormat.h"
@@ -50,10 +50,10 @@ pappl_loglevel_t LogLevel(const char* name)
 
 std::string ModelDirectory()
 {
-    BPath etc;
-    if (find_directory(B_SYSTEM_ETC_DIRECTORY, &etc) != B_OK)
+    BPath directory;
+    if (find_model_directory(&directory) != B_OK)
         return {};
-    return std::string(etc.Path()) + "/" + B_PRINTER_MODEL_DIRECTORY;
+    return directory.Path();
 }
 
 } // namespace

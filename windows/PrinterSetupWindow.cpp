@@ -4,8 +4,6 @@
 
 #include <Box.h>
 #include <Button.h>
-#include <Directory.h>
-#include <Entry.h>
 #include <FindDirectory.h>
 #include <Font.h>
 #include <InterfaceDefs.h>
@@ -17,6 +15,8 @@
 #include <PrintAddOnDefs.h>
 #include <ScrollView.h>
 #include <StringItem.h>
+
+#include "catalog/ModelFiles.h"
 
 #include "ErrorAlert.h"
 #include "SetupMessages.h"
@@ -121,19 +121,11 @@ PrinterSetupWindow::~PrinterSetupWindow() = default;
 void PrinterSetupWindow::FillModelList()
 {
     BPath path;
-    if (find_directory(B_SYSTEM_ETC_DIRECTORY, &path, false, nullptr) != B_OK ||
-        path.Append("bubblejet", false) != B_OK)
+    std::vector<std::string> names;
+    if (find_model_directory(&path) != B_OK || list_model_directory(path.Path(), &names) != B_OK)
         return;
-    BDirectory directory;
-    if (directory.SetTo(path.Path()) != B_OK)
-        return;
-
-    BEntry entry;
-    while (directory.GetNextEntry(&entry, false) == B_OK) {
-        char name[B_FILE_NAME_LENGTH];
-        if (entry.GetName(name) == B_OK)
-            model_list->AddItem(new BStringItem(name, 0, true));
-    }
+    for (const std::string& name : names)
+        model_list->AddItem(new BStringItem(name.c_str(), 0, true));
     model_list->SetSelectionMessage(new BMessage(kModelSelected));
     model_list->SetInvocationMessage(new BMessage(kOkPressed));
 }

@@ -18,6 +18,7 @@
 #include <Path.h>
 #include <PrintAddOnDefs.h>
 
+#include "catalog/ModelFiles.h"
 #include "catalog/PrinterModel.h"
 
 #include "host/files/TemporaryFile.h"
@@ -237,9 +238,7 @@ status_t PrinterDirectory::CheckModel(std::string* problem) const
         return B_ENTRY_NOT_FOUND;
     }
     BPath models;
-    status_t status = find_directory(B_SYSTEM_ETC_DIRECTORY, &models);
-    if (status == B_OK)
-        status = models.Append(B_PRINTER_MODEL_DIRECTORY);
+    status_t status = find_model_directory(&models);
     PrinterModel model;
     std::string reason;
     if (status == B_OK)

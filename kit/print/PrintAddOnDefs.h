@@ -14,10 +14,6 @@ enum : uint32 {
 // The field of the B_TRANSPORT_INIT message that holds the spool directory's path.
 inline constexpr const char* B_TRANSPORT_PRINTER_FILE = "printer_file";
 
-// The directory of the model description files, in the system etc directory: one file per
-// printer model, named as the model, whose first line names the printer class.
-inline constexpr const char* B_PRINTER_MODEL_DIRECTORY = "bubblejet";
-
 // The printer classes a model description file names: the BJC printers, which print raster,
 // and the BJ-130e, whose printer refuses every job.
 inline constexpr const char* B_BJC_PRINTER_CLASS = "bjc";
