@@ -64,5 +64,5 @@ unsigned char* GraySheet::PlaceRow(int32 y, int32 left, int32 count)
 PixelBuffer GraySheet::Finish()
 {
     WhiteRowsUpTo(fHeight + 1);
-    return {fPixels.get(), int32(fBytesPerRow), fWidth, fHeight, PixelLayout::kGray8};
+    return {fPixels.get(), int32(fBytesPerRow), fWidth + 1, fHeight + 1, PixelLayout::kGray8};
 }

@@ -261,7 +261,7 @@ void Halftoner::AlignedDelete::operator()(int8* cells) const
 
 Halftoner::Halftoner(const PixelBuffer& page)
     : fPage(page), fColumns(page.ProcessedColumns()), fRows(page.ProcessedRows()),
-      fErrorRowLength((page.width + 2 * kErrorMargin + kCellsPerLine - 1) / kCellsPerLine *
+      fErrorRowLength((page.columns - 1 + 2 * kErrorMargin + kCellsPerLine - 1) / kCellsPerLine *
                       kCellsPerLine)
 {
 }

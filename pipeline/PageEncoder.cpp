@@ -28,7 +28,8 @@ status_t PageEncoder::AllocateBuffers(int threadCount)
     if (!fPackers)
         return B_NO_MEMORY;
     for (int i = 0; i < threadCount; ++i) {
-        fPackers[size_t(i)].reset(new (std::nothrow) ScanLinePacker(fPage.width, fPage.layout));
+        fPackers[size_t(i)].reset(new (std::nothrow)
+                                      ScanLinePacker(fPage.columns - 1, fPage.layout));
         if (!fPackers[size_t(i)] || fPackers[size_t(i)]->InitCheck() != B_OK)
             return B_NO_MEMORY;
     }
@@ -62,7 +63,7 @@ void PageEncoder::RowHalftoned(int32 y, int worker)
 
 status_t PageEncoder::ForEachPackedRow(const PackedRow& row) const
 {
-    ScanLinePacker packer(fPage.width, fPage.layout);
+    ScanLinePacker packer(fPage.columns - 1, fPage.layout);
     if (packer.InitCheck() != B_OK)
         return B_NO_MEMORY;
     std::unique_ptr<unsigned char[]> packed(

@@ -47,8 +47,8 @@ PixelBuffer pixels_of(const BBitmap& bitmap)
 {
     const BRect bounds = bitmap.Bounds();
     return {static_cast<unsigned char*>(bitmap.Bits()), bitmap.BytesPerRow(),
-            int32(std::ceil(bounds.right - bounds.left)),
-            int32(std::ceil(bounds.bottom - bounds.top))};
+            int32(std::ceil(bounds.right - bounds.left)) + 1,
+            int32(std::ceil(bounds.bottom - bounds.top)) + 1};
 }
 
 float PageRasterizer::ScaleFor(uint32 dotsPerInch)

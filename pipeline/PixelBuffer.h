@@ -19,19 +19,20 @@ constexpr int32 bytes_per_pixel(PixelLayout layout)
     return layout == PixelLayout::kGray8 ? 1 : 4;
 }
 
-// A page for the raster passes, rows bytesPerRow apart, in either layout.
+// A page for the raster passes: columns by rows pixels, rows bytesPerRow apart, in either
+// layout.
 //
-// width and height are W and H, the bounds' width and height rounded up: the buffer holds
-// W + 1 columns and H + 1 rows, of which the raster passes work on the first W - 1 columns
-// of the first H - 1 rows.
+// A page bitmap of bounds (0, 0, W, H) holds W + 1 columns and H + 1 rows, of which the
+// raster passes work on the first W - 1 columns of the first H - 1 rows: all but the last
+// two of each.
 struct PixelBuffer {
     unsigned char* bits = nullptr;
     int32 bytesPerRow = 0;
-    int32 width = 0;
-    int32 height = 0;
+    int32 columns = 0;
+    int32 rows = 0;
     PixelLayout layout = PixelLayout::kBGRX32;
 
     unsigned char* Row(int32 y) const { return bits + ptrdiff_t(y) * bytesPerRow; }
-    int32 ProcessedColumns() const { return width > 1 ? width - 1 : 0; }
-    int32 ProcessedRows() const { return height > 1 ? height - 1 : 0; }
+    int32 ProcessedColumns() const { return columns > 2 ? columns - 2 : 0; }
+    int32 ProcessedRows() const { return rows > 2 ? rows - 2 : 0; }
 };

@@ -31,13 +31,13 @@ PrintableArea PrintableArea::ForSheet(double width, double height, const Margins
 void PrintableArea::Blank(const PixelBuffer& sheet) const
 {
     const size_t pixelBytes = size_t(bytes_per_pixel(sheet.layout));
-    const size_t rowBytes = (size_t(sheet.width) + 1) * pixelBytes;
-    const int32 first = std::clamp(top, 0, sheet.height + 1);
-    const int32 end = std::clamp(std::max(bottom, first), 0, sheet.height + 1);
-    const size_t leftBytes = size_t(std::clamp(left, 0, sheet.width + 1)) * pixelBytes;
+    const size_t rowBytes = size_t(sheet.columns) * pixelBytes;
+    const int32 first = std::clamp(top, 0, sheet.rows);
+    const int32 end = std::clamp(std::max(bottom, first), 0, sheet.rows);
+    const size_t leftBytes = size_t(std::clamp(left, 0, sheet.columns)) * pixelBytes;
     const size_t rightStart =
-        std::max(size_t(std::clamp(right, 0, sheet.width + 1)) * pixelBytes, leftBytes);
-    for (int32 y = 0; y <= sheet.height; y++) {
+        std::max(size_t(std::clamp(right, 0, sheet.columns)) * pixelBytes, leftBytes);
+    for (int32 y = 0; y < sheet.rows; y++) {
         unsigned char* row = sheet.Row(y);
         if (y < first || y >= end) {
             memset(row, kWhite, rowBytes);

@@ -100,7 +100,7 @@ int main(int argc, char* argv[])
             PixelBuffer pixels;
             DrawPage(sheet, pages[i], &pixels);
             copy.assign(pixels.bits,
-                        pixels.bits + size_t(pixels.bytesPerRow) * (pixels.height + 1));
+                        pixels.bits + size_t(pixels.bytesPerRow) * size_t(pixels.rows));
             PixelBuffer fresh = pixels;
             fresh.bits = copy.data();
             auto start = Clock::now();

@@ -34,7 +34,7 @@ public:
     }
 
     void Restore() { std::memcpy(fBytes.data(), fPristine.data(), fBytes.size()); }
-    PixelBuffer Pixels() { return {fBytes.data(), fBytesPerRow, kWidth, kHeight, fLayout}; }
+    PixelBuffer Pixels() { return {fBytes.data(), fBytesPerRow, kWidth + 1, kHeight + 1, fLayout}; }
     size_t Bytes() const { return fBytes.size(); }
 
 private:

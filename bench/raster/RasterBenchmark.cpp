@@ -73,7 +73,7 @@ void PackAndCompress(benchmark::State& state)
     page.Restore();
     const PixelBuffer pixels = page.Pixels();
     Halftoner(pixels).Run(count_available_cores());
-    ScanLinePacker packer(pixels.width, pixels.layout);
+    ScanLinePacker packer(pixels.columns - 1, pixels.layout);
     std::unique_ptr<unsigned char[]> line(new unsigned char[size_t(packer.MaxLineSize())]);
     for (auto _ : state) {
         int total = 0;

@@ -33,8 +33,8 @@ namespace
 status_t write_raster(const BBitmap& bitmap, const std::string& path)
 {
     PixelBuffer page = pixels_of(bitmap);
-    int32 width = page.width + 1;
-    int32 height = page.height + 1;
+    int32 width = page.columns;
+    int32 height = page.rows;
     PngWriter writer(path, width, height, PngWriter::Kind::Rgb, kDefaultDotsPerInch,
                      kDefaultDotsPerInch);
     std::vector<uint8> row(size_t(width) * 3);

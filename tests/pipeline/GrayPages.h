@@ -14,7 +14,10 @@ struct GrayPage {
           bytes(size_t(bytesPerRow) * size_t(h + 1), 0x77)
     {
     }
-    PixelBuffer Pixels() { return {bytes.data(), bytesPerRow, width, height, PixelLayout::kGray8}; }
+    PixelBuffer Pixels()
+    {
+        return {bytes.data(), bytesPerRow, width + 1, height + 1, PixelLayout::kGray8};
+    }
     unsigned char& At(int32 x, int32 y)
     {
         return bytes[size_t(y) * size_t(bytesPerRow) + size_t(x)];

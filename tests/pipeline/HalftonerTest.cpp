@@ -19,7 +19,7 @@ struct Page {
           bytes(size_t(bytesPerRow) * size_t(h + 1), 0)
     {
     }
-    PixelBuffer Pixels() { return {bytes.data(), bytesPerRow, width, height}; }
+    PixelBuffer Pixels() { return {bytes.data(), bytesPerRow, width + 1, height + 1}; }
     unsigned char* At(int32 x, int32 y) { return &bytes[size_t(y * bytesPerRow + 4 * x)]; }
     void Fill(unsigned char blue, unsigned char green, unsigned char red, unsigned char alpha)
     {

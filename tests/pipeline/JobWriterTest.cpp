@@ -37,7 +37,7 @@ public:
         }
     }
     // Halftoning works in place, so every send gets a fresh page.
-    PixelBuffer Pixels() { return {fBits.data(), 11 * 4, 10, 4}; }
+    PixelBuffer Pixels() { return {fBits.data(), 11 * 4, 11, 5}; }
 
 private:
     Bytes fBits;
@@ -167,8 +167,8 @@ TEST(GraySheetTest, PlacesRowsOnAWhiteSheet)
     memset(sheet.PlaceRow(2, 0, 7), 0x20, 7);
     const PixelBuffer page = sheet.Finish();
     EXPECT_EQ(page.bytesPerRow, 7);
-    EXPECT_EQ(page.width, 6);
-    EXPECT_EQ(page.height, 3);
+    EXPECT_EQ(page.columns, 7);
+    EXPECT_EQ(page.rows, 4);
     EXPECT_EQ(page.layout, PixelLayout::kGray8);
     const Bytes expected{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, //
                          0xFF, 0xFF, 0x10, 0x10, 0x10, 0xFF, 0xFF, //

@@ -19,7 +19,7 @@ using Bytes = RecordingStream::Bytes;
 // A white page with bounds (0, 0, W, H).
 struct Page {
     Page(int32 w, int32 h) : width(w), height(h), bytes(size_t(w + 1) * size_t(h + 1) * 4, 0xFF) {}
-    PixelBuffer Pixels() { return {bytes.data(), 4 * (width + 1), width, height}; }
+    PixelBuffer Pixels() { return {bytes.data(), 4 * (width + 1), width + 1, height + 1}; }
     Page& Black(int32 x, int32 y)
     {
         unsigned char* p = &bytes[(size_t(y) * size_t(width + 1) + size_t(x)) * 4];
@@ -191,7 +191,7 @@ std::vector<Bytes> PackedRows(const PixelBuffer& page, int threads)
     PageEncoder encoder(page);
     EXPECT_EQ(encoder.Encode(threads), B_OK);
     std::vector<Bytes> rows;
-    const size_t length = (size_t(page.width) + 7) / 8;
+    const size_t length = (size_t(page.columns) + 6) / 8;
     encoder.ForEachPackedRow([&](int32, const unsigned char* packed) {
         rows.emplace_back(packed, packed + length);
         return B_OK;

@@ -17,7 +17,7 @@ TEST(PrintableArea, BlanksOutsideTheAreaInTheBuffersLayout)
         const int32 pixelBytes = bytes_per_pixel(layout);
         const int32 bytesPerRow = 6 * pixelBytes + 8;
         std::vector<unsigned char> bytes(size_t(bytesPerRow) * 5, kPadding);
-        PixelBuffer sheet{bytes.data(), bytesPerRow, 5, 4, layout};
+        PixelBuffer sheet{bytes.data(), bytesPerRow, 6, 5, layout};
         for (int32 y = 0; y < 5; y++)
             std::fill_n(sheet.Row(y), 6 * pixelBytes, 0);
         area.Blank(sheet);

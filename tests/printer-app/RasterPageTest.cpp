@@ -44,8 +44,8 @@ void FeedDot(RasterPage& page, const cups_page_header2_t& header, uint32 x, uint
 std::vector<std::pair<int32, int32>> BlackPixels(const PixelBuffer& page)
 {
     std::vector<std::pair<int32, int32>> black;
-    for (int32 y = 0; y < page.height; y++) {
-        for (int32 x = 0; x < page.width; x++) {
+    for (int32 y = 0; y < page.rows; y++) {
+        for (int32 x = 0; x < page.columns; x++) {
             if (page.Row(y)[x] == 0)
                 black.emplace_back(x, y);
         }
@@ -63,9 +63,9 @@ TEST(RasterPageTest, KeepsTheDotsOfThePrintableAreaWhereTheyAre)
     FeedDot(page, header, 60, 50);
     PixelBuffer pixels;
     ASSERT_EQ(page.Finish(&pixels), B_OK);
-    // The sheet's width and height, the bitmap a column and a row more, as the driver's.
-    EXPECT_EQ(pixels.width, 360);
-    EXPECT_EQ(pixels.height, 360);
+    // A column and a row more than the sheet's width and height, as the driver's bitmap.
+    EXPECT_EQ(pixels.columns, 361);
+    EXPECT_EQ(pixels.rows, 361);
     const std::vector<std::pair<int32, int32>> expected{{60, 50}};
     EXPECT_EQ(BlackPixels(pixels), expected);
 }
@@ -105,8 +105,8 @@ TEST(RasterPageTest, ScalesOtherResolutionsToThePrinters)
         FeedDot(page, header, c.x, c.y);
         PixelBuffer pixels;
         ASSERT_EQ(page.Finish(&pixels), B_OK);
-        EXPECT_EQ(pixels.width, 360) << c.resolution;
-        EXPECT_EQ(pixels.height, 360) << c.resolution;
+        EXPECT_EQ(pixels.columns, 361) << c.resolution;
+        EXPECT_EQ(pixels.rows, 361) << c.resolution;
         EXPECT_EQ(BlackPixels(pixels), c.expected) << c.resolution;
     }
 }
