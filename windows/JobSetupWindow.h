@@ -1,28 +1,14 @@
 #pragma once
 
-#include <Window.h>
-
-#include "ModalHandshake.h"
+#include "SetupWindow.h"
 
 class BMessage;
 
-// The "Job Setup" window: nothing but OK and Cancel. The defaults are already in the settings
-// message when it opens; the window neither shows nor changes them.
-class JobSetupWindow : public BWindow
+// The "Job Setup" window, 400 pixels wide, which the user may resize.
+class JobSetupWindow : public SetupWindow
 {
 public:
     // Built hidden. The window does not keep settings: it has nothing to show of them.
     explicit JobSetupWindow(BMessage* settings);
     ~JobSetupWindow() override;
-
-    void MessageReceived(BMessage* message) override;
-    bool QuitRequested() override;
-
-    // Shows the window and waits: 0 for OK, -1 for Cancel or the close box. The window is
-    // destroyed when Go returns.
-    int32 Go();
-
-private:
-    ModalHandshake handshake;
-    int32 result = -1;
 };
