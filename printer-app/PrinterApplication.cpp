@@ -66,6 +66,10 @@ int PrinterApplication::Run(int argc, char* argv[])
         return 1;
     }
     NameDrivers(argc, argv);
+    if (std::string error; !fCommandLine.NamePrinter(argc, argv, &error)) {
+        fprintf(stderr, "%s: %s\n", kName, error.c_str());
+        return 1;
+    }
     return papplMainloop(argc, argv, STIPPLE_VERSION, kFooter, fCatalog.CountDrivers(),
                          fCatalog.Drivers(), AutoAdd, DescribePrinter, nullptr, nullptr,
                          CreateSystem, nullptr, this);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DriverCatalog.h"
+#include "PrinterCommandLine.h"
 #include "StateFile.h"
 
 // stipple-printer-app: PAPPL's standard main loop with its subcommands, one driver per BJC
@@ -27,5 +28,6 @@ private:
     pappl_system_t* CreateSystem(int num_options, cups_option_t* options);
 
     DriverCatalog fCatalog;
+    PrinterCommandLine fCommandLine;
     std::unique_ptr<StateFile> fState;
 };

@@ -124,3 +124,36 @@ CASES
     [[ $(page_count "$work/desk.bj") == 2 ]] || fail "a whole chunked upload did not print"
     stop_app
 }
+
+# The subcommands act on the printer -d names, with the server given by -u as the README
+# writes it, never on the default printer in its place.
+case_output_commands() {
+    make_documents
+    start_app
+    add_printer first
+    add_printer second
+    "$app" submit -u "$server" -d second "$work/doc.pdf" >/dev/null || fail "submit -d second"
+    local tries
+    for tries in $(seq 100); do
+        [[ -s $work/second.bj ]] && break
+        sleep 0.1
+    done
+    [[ $(page_count "$work/second.bj") == 2 && ! -s $work/first.bj ]] ||
+        fail "submit -u SERVER -d second did not print on second alone"
+    [[ $("$app" jobs -u "$server" -d second | wc -l) == 1 && -z $("$app" jobs -u "$server" -d first) ]] ||
+        fail "jobs -u SERVER -d NAME does not list that printer's jobs"
+    "$app" pause -u "$server" -d second >/dev/null || fail "pause -d second"
+    [[ $(printer_attribute second printer-state) == stopped && $(printer_attribute first printer-state) == idle ]] ||
+        fail "pause -u SERVER -d second did not pause second alone"
+    "$app" resume -u "$server" -d second >/dev/null || fail "resume -d second"
+    if "$app" status -u "$server" -d third >/dev/null 2>&1; then
+        fail "status of a printer the server does not have succeeds"
+    fi
+    # PAPPL 1.3.1 gives a printer added while it runs the printer-id 0 until it starts again,
+    # and its delete subcommand finds a printer by its id.
+    stop_app
+    start_app
+    "$app" delete -u "$server" -d second >/dev/null || fail "delete -u SERVER -d second"
+    [[ $("$app" printers -u "$server") == first ]] || fail "delete -u SERVER -d second did not delete second alone"
+    stop_app
+}
