@@ -12,6 +12,7 @@
 
 #include "DocumentFilter.h"
 #include "DocumentFormat.h"
+#include "RasterJob.h"
 
 namespace
 {
@@ -128,7 +129,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
                                  PrinterCreated, DescribePrinter, this);
     DocumentFormat::Install(system);
     DocumentFilter::Install(system);
-    // The state file takes the save and event callbacks.
+    // The state file takes the save callback.
     fState = std::make_unique<StateFile>(state + "/" + kName + ".state", spool);
     std::string problem;
     if (fState->Open(system, &problem) != B_OK) {
@@ -138,7 +139,17 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
         papplSystemDelete(system);
         return nullptr;
     }
+    papplSystemSetEventCallback(system, Event, this);
     return system;
+}
+
+// PAPPL takes one event callback; each part that acts on events has its turn.
+void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t*, pappl_job_t* job,
+                               pappl_event_t event, void* data)
+{
+    static_cast<PrinterApplication*>(data)->fState->Event(system, event);
+    if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED))
+        RasterJob::Ended(job);
 }
 
 // A printer is added only when the state has room for it: the state is saved with that room

@@ -36,6 +36,20 @@ void RasterJob::Install(pappl_pr_driver_data_t* data)
     data->rendjob_cb = EndJob;
 }
 
+void RasterJob::Ended(pappl_job_t* job)
+{
+    if (!IsRasterDocument(job) || papplJobGetState(job) != IPP_JSTATE_ABORTED ||
+        papplJobGetMessage(job) != nullptr)
+        return;
+    if (papplJobGetReasons(job) & PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR)
+        fail_job(job, B_BAD_TYPE,
+                 "The raster is not 8-bit gray, the one raster the printer takes.");
+    else
+        fail_job(job, B_BAD_DATA,
+                 "The raster's page header cannot be read: it is damaged, or its sizes do not "
+                 "add up.");
+}
+
 RasterJob::RasterJob(const PrinterModel& model, pappl_device_t* device, int copies)
     : fDevice(device), fPage(model.margins, model.resolution),
       fOutput(&fDevice, uint32(model.resolution), uint32(model.resolution),

@@ -17,6 +17,11 @@ class RasterJob
 public:
     // Points the driver's raster callbacks here.
     static void Install(pappl_pr_driver_data_t* data);
+    // For a job that has ended: a raster document that PAPPL 1.3.1 aborted itself, as it
+    // does one whose page header it cannot read or take before the driver sees the page,
+    // with no word of why, gets document-format-error and a message that says what was
+    // wrong.
+    static void Ended(pappl_job_t* job);
 
 private:
     RasterJob(const PrinterModel& model, pappl_device_t* device, int copies);

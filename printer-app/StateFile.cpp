@@ -174,7 +174,6 @@ status_t StateFile::Open(pappl_system_t* system, std::string* error)
     if (status != B_OK)
         return status;
     papplSystemSetSaveCallback(system, SaveCallback, this);
-    papplSystemSetEventCallback(system, Event, this);
     papplSystemAddTimerCallback(system, 0, 0, StartRestoredJobs, this);
     return B_OK;
 }
@@ -207,11 +206,10 @@ bool StateFile::SaveCallback(pappl_system_t* system, void* data)
 // A job is saved as soon as it is made, before its document arrives and before the client is
 // answered, so a job accepted is never lost to a restart. PAPPL calls this event without
 // holding the locks a save takes; later changes of a job are saved by PAPPL's run loop.
-void StateFile::Event(pappl_system_t* system, pappl_printer_t*, pappl_job_t*, pappl_event_t event,
-                      void* data)
+void StateFile::Event(pappl_system_t* system, pappl_event_t event)
 {
     if (event & PAPPL_EVENT_JOB_CREATED)
-        static_cast<StateFile*>(data)->Save(system);
+        Save(system);
 }
 
 // PAPPL 1.3.1 starts a printer's pending jobs only when a new job arrives; a restored printer

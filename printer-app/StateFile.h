@@ -24,18 +24,17 @@ public:
     StateFile(std::string path, std::string spool);
 
     // Restores the system from the file, when there is one, and takes the system's save
-    // callback, its event callback and a timer, which save to this file and start the
-    // restored jobs. B_BAD_DATA (with what is wrong in *error) for a damaged file, an
-    // error code for one that cannot be read.
+    // callback and a timer, which save to this file and start the restored jobs. B_BAD_DATA (with
+    // what is wrong in *error) for a damaged file, an error code for one that cannot be read.
     status_t Open(pappl_system_t* system, std::string* error);
 
     // Saves the system's state; false, logged, when it could not be saved whole.
     bool Save(pappl_system_t* system, Room room = Room::Exact);
+    // The state's part of the system's event callback.
+    void Event(pappl_system_t* system, pappl_event_t event);
 
 private:
     static bool SaveCallback(pappl_system_t* system, void* data);
-    static void Event(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
-                      pappl_event_t event, void* data);
     static bool StartRestoredJobs(pappl_system_t* system, void* data);
 
     status_t Restore(pappl_system_t* system, std::string* error);

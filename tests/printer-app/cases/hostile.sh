@@ -44,10 +44,11 @@ case_hostile() {
     size=$(stat -c %s "$work/page.png")
     head -c 64 /dev/urandom | dd of="$work/damaged.png" bs=1 seek=$((size / 2)) conv=notrunc status=none
     head -c $(($(stat -c %s "$work/page.jpg") / 2)) "$work/page.jpg" >"$work/cut.jpg"
-    # Raster pages of a few kilobytes whose headers ask for a gigapixel to be read, or for a
-    # sheet of 90 by 22 inches.
+    # Raster pages of a few kilobytes whose headers ask for a gigapixel to be read, for a
+    # sheet of 90 by 22 inches, or for lines of 4 GB.
     pwg_raster 100000 100000 30000 30000 30000 >"$work/fine.pwg"
     pwg_raster 72 72 6500 1600 6500 >"$work/coarse.pwg"
+    pwg_raster 360 360 1 1 4000000000 >"$work/long-lines.pwg"
     start_app
     add_printer desk
 
@@ -80,6 +81,7 @@ cut-jpeg cut.jpg image/jpeg document-format-error
 png-as-octet-stream page.png application/octet-stream printed
 raster-at-100000-dpi fine.pwg image/pwg-raster document-format-error
 raster-of-a-huge-sheet coarse.pwg image/pwg-raster document-format-error
+raster-of-4-gb-lines long-lines.pwg image/pwg-raster document-format-error
 CASES
 
     # The server still answers, and the next job prints.
