@@ -31,6 +31,16 @@ double LongestSheetSide()
     return longest + 1;
 }
 
+// An enumerated field of a page header as it was read, which may be a value the enumeration
+// does not name.
+template <typename Field> uint32 RawValue(const Field& field)
+{
+    static_assert(sizeof(Field) == sizeof(uint32));
+    uint32 value;
+    memcpy(&value, &field, sizeof value);
+    return value;
+}
+
 // A raster's length in points.
 double Points(uint32 dots, uint32 resolution)
 {
@@ -53,8 +63,8 @@ RasterPage::RasterPage(const Margins& margins, int resolution)
 
 status_t RasterPage::Check(const cups_page_header2_s& header)
 {
-    const cups_cspace_t space = header.cupsColorSpace;
-    if (header.cupsBitsPerPixel != 8 || header.cupsColorOrder != CUPS_ORDER_CHUNKED ||
+    const uint32 space = RawValue(header.cupsColorSpace);
+    if (header.cupsBitsPerPixel != 8 || RawValue(header.cupsColorOrder) != CUPS_ORDER_CHUNKED ||
         (space != CUPS_CSPACE_SW && space != CUPS_CSPACE_W))
         return Fail(B_BAD_TYPE, "The raster is not 8-bit gray.");
     if (header.cupsBytesPerLine != header.cupsWidth)
