@@ -134,11 +134,11 @@ print_job() {
     wait_until_job_ends 60 || fail "$file: the job did not end within a minute"
 }
 
-# wait_until_job_ends SECONDS: waits that long at most for the job $work/submit.txt names to
-# end, its attributes in $work/job.txt; false when it did not.
+# wait_until_job_ends SECONDS [JOB_URI]: waits that long at most for the job (by default the
+# one $work/submit.txt names) to end, its attributes in $work/job.txt; false when it did not.
 wait_until_job_ends() {
-    local job_uri tries
-    job_uri=$(sed -n 's/.*job-uri (uri) = //p' "$work/submit.txt" | tail -1)
+    local job_uri=${2:-} tries
+    [[ -n $job_uri ]] || job_uri=$(sed -n 's/.*job-uri (uri) = //p' "$work/submit.txt" | tail -1)
     for tries in $(seq $(($1 * 10))); do
         timeout 10 ipptool -tv "$job_uri" "$cups_tests/get-job-attributes.test" >"$work/job.txt" 2>&1 || true
         case $(job_state) in

@@ -84,6 +84,21 @@ raster-of-a-huge-sheet coarse.pwg image/pwg-raster document-format-error
 raster-of-4-gb-lines long-lines.pwg image/pwg-raster document-format-error
 CASES
 
+    # Such bytes in a job that waited in the state when the server was killed fail that job
+    # with its reason once the server is back, as they did before.
+    "$app" pause -u "$server" -d desk >/dev/null || fail "cannot pause the printer"
+    timeout 60 ipptool -tv -d format=application/octet-stream -f "$work/random.bin" \
+        "$server/ipp/print/desk" "$here/print-job-format.test" >"$work/submit.txt" 2>&1 ||
+        { cat "$work/submit.txt" >&2; fail "cannot submit the job to be restored"; }
+    local id
+    id=$(sed -n 's/.*job-id (integer) = //p' "$work/submit.txt" | tail -1)
+    kill -9 "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    start_app
+    wait_until_job_ends 30 "$server/ipp/print/desk/$id" ||
+        fail "the restored job did not end within half a minute"
+    expect_aborted "the restored job" document-format-error
+
     # The server still answers, and the next job prints.
     print_job desk "$work/doc.pdf"
     expect_completed "a PDF after the hostile jobs"
