@@ -1,6 +1,5 @@
 #include "StateFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -111,26 +110,25 @@ int CaptureState(pappl_system_t* system, const std::string& pipe, std::string* t
     unlink(pipe.c_str());
     if (mkfifo(pipe.c_str(), 0600) != 0)
         return errno;
-    std::atomic<bool> done = false;
-    bool read = false;
-    std::thread reader([&] {
-        const int fd = open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            read = ReadAll(fd, text);
-            close(fd);
-        }
-        done = true;
-    });
-    const bool saved = papplSystemSaveState(system, pipe.c_str());
-    // The reader waits in open() until a writer comes, which PAPPL may never have been.
-    while (!done) {
-        const int wake = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (wake >= 0)
-            close(wake);
-        usleep(1000);
+    // Both ends are opened here, so PAPPL's open() does not wait and the reader sees the end
+    // of the state only once this end is closed, after PAPPL has written and closed its own.
+    const int input = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int output = input >= 0 ? open(pipe.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    if (output < 0) {
+        const int error = errno;
+        if (input >= 0)
+            close(input);
+        unlink(pipe.c_str());
+        return error;
     }
-    reader.join();
+    fcntl(input, F_SETFL, fcntl(input, F_GETFL) & ~O_NONBLOCK);
+    bool read = false;
+    std::thread reader([&] { read = ReadAll(input, text); });
+    const bool saved = papplSystemSaveState(system, pipe.c_str());
     unlink(pipe.c_str());
+    close(output);
+    reader.join();
+    close(input);
     return saved && read ? 0 : EIO;
 }
 
