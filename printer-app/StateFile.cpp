@@ -202,8 +202,9 @@ bool StateFile::SaveCallback(pappl_system_t* system, void* data)
 }
 
 // A job is saved as soon as it is made, before its document arrives and before the client is
-// answered, so a job accepted is never lost to a restart. PAPPL calls this event without
-// holding the locks a save takes; later changes of a job are saved by PAPPL's run loop.
+// answered, so a job accepted is never lost to a restart. PAPPL calls this event holding only
+// read locks, which a save takes too (the printer's writers wait for the save, a
+// millisecond); later changes of a job are saved by PAPPL's run loop.
 void StateFile::Event(pappl_system_t* system, pappl_event_t event)
 {
     if (event & PAPPL_EVENT_JOB_CREATED)
