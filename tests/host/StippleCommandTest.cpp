@@ -190,8 +190,12 @@ protected:
                 strncmp(*variable, "TSAN_OPTIONS=", 13) == 0)
                 environment.push_back(*variable);
         }
-        // A sanitizer build reports the leaks it was told to ignore; that is no error line.
-        environment.push_back("LSAN_OPTIONS=print_suppressions=0");
+        // The leaks the suite's suppressions ignore stay ignored, and a sanitizer build does
+        // not report them on the command's standard error.
+        const char* leakOptions = getenv("LSAN_OPTIONS");
+        environment.push_back(
+            "LSAN_OPTIONS=" + (leakOptions != nullptr ? std::string(leakOptions) + ":" : "") +
+            "print_suppressions=0");
         arguments.insert(arguments.begin(), STIPPLE_BUILD_DIR "/bin/stipple");
         arguments.insert(arguments.begin(), fLauncher.begin(), fLauncher.end());
         std::vector<char*> argv;
