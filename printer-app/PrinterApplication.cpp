@@ -10,6 +10,7 @@
 
 #include "catalog/ModelFiles.h"
 
+#include "DeviceWatch.h"
 #include "DocumentFilter.h"
 #include "DocumentFormat.h"
 #include "RasterJob.h"
@@ -129,6 +130,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
                                  PrinterCreated, DescribePrinter, this);
     DocumentFormat::Install(system);
     DocumentFilter::Install(system);
+    DeviceWatch::Install(system);
     // The state file takes the save callback.
     fState = std::make_unique<StateFile>(state + "/" + kName + ".state", spool);
     std::string problem;

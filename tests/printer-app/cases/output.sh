@@ -70,13 +70,49 @@ CASES
 }
 
 # What the printer says of itself: an ink level nobody knows is unknown to IPP clients and
-# not drawn as a bar in the web interface.
+# not drawn as a bar in the web interface; a device that cannot be reached is "offline", and
+# the waiting job says why, until the device is back.
 case_output_status() {
+    printf 'Waiting for the printer.\n' >"$work/doc.txt"
     start_app
     add_printer desk
     [[ $(printer_attribute desk marker-levels) == -1 ]] || fail "the ink level is not unknown"
     [[ $(web_page /desk/supplies) != "HTTP/1."?" 200"* ]] ||
         fail "the web interface draws the ink level nobody knows"
+    mkdir "$work/port"
+    : >"$work/port/out.bj"
+    "$app" add -u "$server" -d away -m bjc-600 -v "file://$work/port/out.bj" >/dev/null
+    "$app" add -u "$server" -d net -m bjc-600 -v socket://127.0.0.1:1 >/dev/null
+    rm -r "$work/port"
+    local printer cause job_uri tries
+    while read -r printer cause; do
+        timeout 60 ipptool -tv -f "$work/doc.txt" "$server/ipp/print/$printer" \
+            "$cups_tests/print-job.test" >"$work/submit.txt" 2>&1 || fail "cannot submit to $printer"
+        job_uri=$(sed -n 's/.*job-uri (uri) = //p' "$work/submit.txt" | tail -1)
+        for tries in $(seq 150); do
+            [[ $(printer_attribute "$printer" printer-state-reasons) == *offline* ]] && break
+            sleep 0.1
+        done
+        [[ $(printer_attribute "$printer" printer-state-reasons) == *offline* ]] ||
+            fail "$printer: the unreachable printer is not offline"
+        ipptool -tv "$job_uri" "$cups_tests/get-job-attributes.test" >"$work/job.txt" 2>&1
+        [[ $(job_attribute job-state-message) == *"cannot be reached"*"$cause"* ]] ||
+            { cat "$work/job.txt" >&2; fail "$printer: the waiting job does not say why"; }
+    done <<CASES
+away $work/port/out.bj: No such file or directory
+net 127.0.0.1:1
+CASES
+    mkdir "$work/port"
+    : >"$work/port/out.bj"
+    for tries in $(seq 300); do
+        [[ -s $work/port/out.bj && $(printer_attribute away printer-state-reasons) != *offline* ]] && break
+        sleep 0.1
+    done
+    [[ $(printer_attribute away printer-state-reasons) != *offline* ]] ||
+        fail "away: the printer is still offline once its device is back"
+    [[ $(page_count "$work/port/out.bj") == 1 ]] || fail "away: the job did not print once back"
+    # PAPPL keeps trying to connect to a network printer until its job is canceled.
+    "$app" cancel -u "$server" -d net -a >/dev/null || fail "cannot cancel the job of net"
     stop_app
 }
 

@@ -1,0 +1,120 @@
+#include "DeviceWatch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kInterval = 5;
+// The watch runs on PAPPL's main loop, which waits for it: a printer that does not answer
+// within a second is not there.
+constexpr int kConnectTimeout = 1000;
+constexpr int kRawPrintPort = 9100;
+
+struct DeviceAddress {
+    char scheme[32];
+    char host[256];
+    int port;
+    char resource[1024];
+};
+
+bool SplitURI(const char* uri, DeviceAddress* address)
+{
+    char user[256];
+    return httpSeparateURI(HTTP_URI_CODING_ALL, uri, address->scheme, sizeof address->scheme, user,
+                           sizeof user, address->host, sizeof address->host, &address->port,
+                           address->resource, sizeof address->resource) >= HTTP_URI_STATUS_OK;
+}
+
+// A file device is an existing file or folder the server may write in.
+bool FileIsReachable(const char* path, std::string* why)
+{
+    struct stat status;
+    const bool there = stat(path, &status) == 0;
+    if (there && access(path, S_ISDIR(status.st_mode) ? W_OK | X_OK : W_OK) == 0)
+        return true;
+    *why = std::string(path) + ": " + strerror(errno);
+    return false;
+}
+
+// A network printer takes a connection; it is closed again with nothing sent.
+bool SocketIsReachable(const DeviceAddress& address, std::string* why)
+{
+    const int port = address.port > 0 ? address.port : kRawPrintPort;
+    const std::string where = std::string(address.host) + ":" + std::to_string(port);
+    http_addrlist_t* addresses =
+        httpAddrGetList(address.host, AF_UNSPEC, std::to_string(port).c_str());
+    if (addresses == nullptr) {
+        *why = where + ": " + cupsLastErrorString();
+        return false;
+    }
+    int socket = -1;
+    const bool connected =
+        httpAddrConnect2(addresses, &socket, kConnectTimeout, nullptr) != nullptr;
+    const int error = errno;
+    httpAddrFreeList(addresses);
+    if (connected) {
+        close(socket);
+        return true;
+    }
+    *why = where + ": " + strerror(error != 0 ? error : ETIMEDOUT);
+    return false;
+}
+
+void NoteOnJob(pappl_job_t* job, void* data)
+{
+    const std::string& why = *static_cast<const std::string*>(data);
+    papplJobSetMessage(job, "Waiting for the printer, which cannot be reached: %s.", why.c_str());
+}
+
+} // namespace
+
+void DeviceWatch::Install(pappl_system_t* system)
+{
+    papplSystemAddTimerCallback(system, 0, kInterval, Check, nullptr);
+}
+
+bool DeviceWatch::IsReachable(const char* uri, std::string* why)
+{
+    DeviceAddress address;
+    if (uri == nullptr || !SplitURI(uri, &address))
+        return true;
+    if (strcmp(address.scheme, "file") == 0)
+        return FileIsReachable(address.resource, why);
+    if (strcmp(address.scheme, "socket") == 0)
+        return SocketIsReachable(address, why);
+    return true;
+}
+
+bool DeviceWatch::Check(pappl_system_t* system, void*)
+{
+    papplSystemIteratePrinters(system, CheckPrinter, nullptr);
+    return true;
+}
+
+void DeviceWatch::CheckPrinter(pappl_printer_t* printer, void*)
+{
+    const bool offline = papplPrinterGetReasons(printer) & PAPPL_PREASON_OFFLINE;
+    if (papplPrinterGetState(printer) != IPP_PSTATE_STOPPED ||
+        papplPrinterGetNumberOfActiveJobs(printer) == 0) {
+        if (offline)
+            papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
+        return;
+    }
+    std::string why;
+    if (IsReachable(papplPrinterGetDeviceURI(printer), &why)) {
+        if (offline)
+            papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
+        return;
+    }
+    if (!offline) {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN, "The printer cannot be reached: %s.",
+                        why.c_str());
+        papplPrinterSetReasons(printer, PAPPL_PREASON_OFFLINE, PAPPL_PREASON_NONE);
+    }
+    papplPrinterIterateActiveJobs(printer, NoteOnJob, &why, 1,
+                                  papplPrinterGetNumberOfActiveJobs(printer));
+}
