@@ -1,5 +1,7 @@
 #include "MediaSize.h"
 
+#include <strings.h>
+
 namespace
 {
 
@@ -27,4 +29,13 @@ constexpr MediaSize kMediaSizes[] = {
 std::span<const MediaSize> bjc_media_sizes()
 {
     return kMediaSizes;
+}
+
+const MediaSize* find_media_size(const char* ppdName)
+{
+    for (const MediaSize& size : kMediaSizes) {
+        if (strcasecmp(size.ppdName, ppdName) == 0)
+            return &size;
+    }
+    return nullptr;
 }

@@ -15,3 +15,6 @@ struct MediaSize {
 
 // Letter first: it is the default sheet, as it is for the driver.
 std::span<const MediaSize> bjc_media_sizes();
+
+// The size of that PPD name ("A4", "Letter", "EnvDL"), in any case; null for none.
+const MediaSize* find_media_size(const char* ppdName);

@@ -1,5 +1,6 @@
 #include "Document.h"
 
+#include <algorithm>
 #include <new>
 
 #include <Bitmap.h>
@@ -15,6 +16,7 @@
 #include "InputFile.h"
 #include "PdfDocument.h"
 #include "TextDocument.h"
+#include "TurnedDocument.h"
 #include "pipeline/PageRasterizer.h"
 
 namespace
@@ -56,15 +58,55 @@ PageGeometry PageGeometry::FromSettings(const BMessage& settings)
     return geometry;
 }
 
-status_t Document::Open(const InputFile& file, const PageGeometry& geometry, uint32 dotsPerInch,
-                        std::unique_ptr<Document>* document, std::string* error)
+PageGeometry PageGeometry::Turned() const
 {
+    const float width = paper.Width();
+    const float height = paper.Height();
+    PageGeometry turned;
+    turned.paper = BRect(0, 0, height, width);
+    turned.printable =
+        BRect(paper.bottom - printable.bottom, printable.left - paper.left,
+              height - (printable.top - paper.top), width - (paper.right - printable.right));
+    return turned;
+}
+
+BRect PageGeometry::FitInPrintable(float width, float height) const
+{
+    const float areaWidth = printable.Width() + 1;
+    const float areaHeight = printable.Height() + 1;
+    const float scale = std::min(areaWidth / width, areaHeight / height);
+    const float left = printable.left + (areaWidth - width * scale) / 2;
+    const float top = printable.top + (areaHeight - height * scale) / 2;
+    return BRect(left, top, left + width * scale - 1, top + height * scale - 1);
+}
+
+status_t Document::Open(const InputFile& file, const PageGeometry& geometry, uint32 dotsPerInch,
+                        std::unique_ptr<Document>* document, std::string* error,
+                        const PageLayout& layout)
+{
+    const bool fitPdf = layout.pdfPages == PageLayout::PdfPages::FitToSheet;
+    const bool turned = layout.orientation == PageLayout::Orientation::Landscape &&
+                        (fitPdf || sniff_document_type(file.Bytes()) != DocumentType::Pdf);
+    if (!turned)
+        return OpenOn(file, geometry, dotsPerInch, fitPdf, document, error);
+    std::unique_ptr<Document> across;
+    if (status_t status = OpenOn(file, geometry.Turned(), dotsPerInch, fitPdf, &across, error);
+        status != B_OK)
+        return status;
+    document->reset(new TurnedDocument(std::move(across), geometry.paper, dotsPerInch));
+    return B_OK;
+}
+
+status_t Document::OpenOn(const InputFile& file, const PageGeometry& geometry, uint32 dotsPerInch,
+                          bool fitPdf, std::unique_ptr<Document>* document, std::string* error)
+{
+    const PageGeometry* sheet = fitPdf ? &geometry : nullptr;
     const std::vector<uint8>& bytes = file.Bytes();
     switch (sniff_document_type(bytes)) {
     case DocumentType::Pdf:
         if (file.Descriptor() >= 0)
-            return PdfDocument::OpenFile(file.Descriptor(), dotsPerInch, document, error);
-        return PdfDocument::Open(file.SharedBytes(), dotsPerInch, document, error);
+            return PdfDocument::OpenFile(file.Descriptor(), dotsPerInch, document, error, sheet);
+        return PdfDocument::Open(file.SharedBytes(), dotsPerInch, document, error, sheet);
     case DocumentType::Png:
         return ImageDocument::OpenPng(bytes, geometry, document, error);
     case DocumentType::Jpeg:
@@ -84,12 +126,12 @@ status_t Document::Open(const InputFile& file, const PageGeometry& geometry, uin
 
 status_t Document::OpenAll(const std::vector<InputFile>& files, const PageGeometry& geometry,
                            uint32 dotsPerInch, std::vector<std::unique_ptr<Document>>* documents,
-                           std::string* error)
+                           std::string* error, const PageLayout& layout)
 {
     for (const InputFile& file : files) {
         std::unique_ptr<Document> document;
         std::string reason;
-        if (status_t status = Open(file, geometry, dotsPerInch, &document, &reason);
+        if (status_t status = Open(file, geometry, dotsPerInch, &document, &reason, layout);
             status != B_OK) {
             *error = file.DisplayName() + ": " + reason;
             return status;

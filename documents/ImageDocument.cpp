@@ -366,19 +366,8 @@ BRect ImageDocument::PageRect(int32) const
 
 status_t ImageDocument::DrawPage(int32, BView* view)
 {
-    // An inclusive rectangle from l to r covers r - l + 1 units, so the area and the image
-    // are both measured that way.
-    const BRect& area = fGeometry.printable;
-    float areaWidth = area.Width() + 1;
-    float areaHeight = area.Height() + 1;
-    float imageWidth = fImage->Bounds().Width() + 1;
-    float imageHeight = fImage->Bounds().Height() + 1;
-    float scale = std::min(areaWidth / imageWidth, areaHeight / imageHeight);
-    float width = imageWidth * scale;
-    float height = imageHeight * scale;
-    float left = area.left + (areaWidth - width) / 2;
-    float top = area.top + (areaHeight - height) / 2;
-    view->DrawBitmap(fImage.get(), fImage->Bounds(),
-                     BRect(left, top, left + width - 1, top + height - 1));
+    view->DrawBitmap(
+        fImage.get(), fImage->Bounds(),
+        fGeometry.FitInPrintable(fImage->Bounds().Width() + 1, fImage->Bounds().Height() + 1));
     return B_OK;
 }

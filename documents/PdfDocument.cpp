@@ -44,7 +44,8 @@ bool fits_a_page_bitmap(double width, double height, uint32 dotsPerInch)
 } // namespace
 
 status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes, uint32 dotsPerInch,
-                           std::unique_ptr<Document>* document, std::string* error)
+                           std::unique_ptr<Document>* document, std::string* error,
+                           const PageGeometry* sheet)
 {
     std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(bytes), dotsPerInch));
     quiet_poppler();
@@ -52,11 +53,11 @@ status_t PdfDocument::Open(std::shared_ptr<const std::vector<uint8>> bytes, uint
     GBytes* data = g_bytes_new_static(pdf->fBytes->data(), pdf->fBytes->size());
     pdf->fDocument = poppler_document_new_from_bytes(data, nullptr, &gerror);
     g_bytes_unref(data);
-    return Finish(std::move(pdf), gerror, document, error);
+    return Finish(std::move(pdf), gerror, sheet, document, error);
 }
 
 status_t PdfDocument::OpenFile(int fd, uint32 dotsPerInch, std::unique_ptr<Document>* document,
-                               std::string* error)
+                               std::string* error, const PageGeometry* sheet)
 {
     std::unique_ptr<PdfDocument> pdf(new PdfDocument(nullptr, dotsPerInch));
     struct stat st = {};
@@ -78,12 +79,13 @@ status_t PdfDocument::OpenFile(int fd, uint32 dotsPerInch, std::unique_ptr<Docum
         pdf->fDocument = poppler_document_new_from_fd(own, nullptr, &gerror);
     }
     g_object_unref(file);
-    return Finish(std::move(pdf), gerror, document, error);
+    return Finish(std::move(pdf), gerror, sheet, document, error);
 }
 
 // Checks the document poppler opened, or says why it did not.
 status_t PdfDocument::Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
-                             std::unique_ptr<Document>* document, std::string* error)
+                             const PageGeometry* sheet, std::unique_ptr<Document>* document,
+                             std::string* error)
 {
     if (pdf->fDocument == nullptr) {
         *error = std::string("not a readable PDF: ") +
@@ -116,7 +118,19 @@ status_t PdfDocument::Finish(std::unique_ptr<PdfDocument> pdf, GError* gerror,
                      ", is too large to print at " + std::to_string(pdf->fDotsPerInch) + " dpi";
             return B_BAD_DATA;
         }
-        pdf->fPageRects.push_back(BRect(0, 0, float(width), float(height)));
+        const BRect own(0, 0, float(width), float(height));
+        if (sheet == nullptr) {
+            pdf->fPageRects.push_back(own);
+            pdf->fPlacements.push_back(own);
+            pdf->fFits.push_back(1);
+            continue;
+        }
+        const BRect placed = sheet->FitInPrintable(float(width), float(height));
+        const double fit = (placed.Width() + 1) / width;
+        pdf->fPageRects.push_back(sheet->paper);
+        pdf->fPlacements.push_back(BRect(placed.left, placed.top, float(placed.left + width * fit),
+                                         float(placed.top + height * fit)));
+        pdf->fFits.push_back(fit);
     }
     *document = std::move(pdf);
     return B_OK;
@@ -145,7 +159,8 @@ BRect PdfDocument::PageRect(int32 index) const
 
 status_t PdfDocument::DrawPage(int32 index, BView* view)
 {
-    const BRect& rect = fPageRects[index];
+    const BRect& rect = fPlacements[index];
+    const double scale = fScale * fFits[index];
     int32 width = int32(std::lround(rect.Width() * fScale));
     int32 height = int32(std::lround(rect.Height() * fScale));
     // A new white bitmap for every page: the kit keeps the memory of the last one for it, and
@@ -159,7 +174,7 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
         static_cast<unsigned char*>(bitmap.Bits()), CAIRO_FORMAT_RGB24, width, height,
         bitmap.BytesPerRow());
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, fScale, fScale);
+    cairo_scale(cr, scale, scale);
     // Crisp edges, as the kit draws everything else: a gray edge pixel only frays after
     // halftoning.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -179,8 +194,12 @@ status_t PdfDocument::DrawPage(int32 index, BView* view)
     if (page == nullptr || status != B_OK)
         return B_BAD_DATA;
 
-    // The bitmap covers the page one dot to one pixel at the driver's scale.
-    view->DrawBitmap(&bitmap, bitmap.Bounds(),
-                     BRect(0, 0, float(width / fScale - 1), float(height / fScale - 1)));
+    // The bitmap covers its place one dot to one pixel at the driver's scale, from a whole
+    // dot.
+    const float left = float(std::round(rect.left * fScale) / fScale);
+    const float top = float(std::round(rect.top * fScale) / fScale);
+    view->DrawBitmap(
+        &bitmap, bitmap.Bounds(),
+        BRect(left, top, float(left + width / fScale - 1), float(top + height / fScale - 1)));
     return B_OK;
 }

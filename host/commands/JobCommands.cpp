@@ -59,7 +59,7 @@ std::string one_line(const std::string& text)
 }
 
 status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geometry,
-                   std::vector<Job>* jobs)
+                   const PageLayout& layout, std::vector<Job>* jobs)
 {
     for (const InputFile& file : files) {
         Job job;
@@ -76,8 +76,8 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
                 return B_BAD_DATA;
             }
             job.spool = &file;
-        } else if (status_t status =
-                       Document::Open(file, geometry, kDefaultDotsPerInch, &job.document, &reason);
+        } else if (status_t status = Document::Open(file, geometry, kDefaultDotsPerInch,
+                                                    &job.document, &reason, layout);
                    status != B_OK) {
             report_error("%s: %s", job.name.c_str(), reason.c_str());
             return status;
@@ -224,6 +224,10 @@ int PrintCommand::Run() const
     if (DriverSetup::JobSettingsFor(driver, directory, &settings) != B_OK)
         return 1;
     JobSettings::SetCopies(&settings, copies);
+    if (std::string problem; sheet.Apply(&settings, &problem) != B_OK) {
+        report_error("%s", problem.c_str());
+        return 1;
+    }
 
     std::vector<Job> jobs;
     PageGeometry geometry = PageGeometry::FromSettings(settings);
@@ -233,7 +237,7 @@ int PrintCommand::Run() const
         job.document = std::make_unique<TestPageDocument>(
             printer, directory.ReadAttribute(B_PRINTER_MODEL_ATTR), geometry);
         jobs.push_back(std::move(job));
-    } else if (open_jobs(files, geometry, &jobs) != B_OK) {
+    } else if (open_jobs(files, geometry, sheet.Layout(), &jobs) != B_OK) {
         return 1;
     }
     for (Job& job : jobs) {
@@ -250,10 +254,14 @@ int SpoolCommand::Run() const
         return 1;
     BMessage settings = JobSettings::Defaults();
     JobSettings::SetCopies(&settings, copies);
+    if (std::string problem; sheet.Apply(&settings, &problem) != B_OK) {
+        report_error("%s", problem.c_str());
+        return 1;
+    }
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
-    if (std::string error;
-        Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents, &error) != B_OK) {
+    if (std::string error; Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents,
+                                             &error, sheet.Layout()) != B_OK) {
         report_error("%s", error.c_str());
         return 1;
     }

@@ -73,8 +73,8 @@ status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const std
 // Where the pages come from: a spool file given as input, read from its file, or one in
 // memory that the documents are spooled into first, so that the preview reads exactly what
 // the driver would.
-status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositionIO>* spool,
-                    std::string* error)
+status_t open_spool(const std::vector<InputFile>& files, const SheetChoice& sheet,
+                    std::unique_ptr<BPositionIO>* spool, std::string* error)
 {
     if (files.size() == 1 && sniff_document_type(files[0].Bytes()) == DocumentType::Spool) {
         auto file = std::make_unique<BFile>(files[0].DescriptorPath().c_str(), B_READ_ONLY);
@@ -86,9 +86,12 @@ status_t open_spool(const std::vector<InputFile>& files, std::unique_ptr<BPositi
         return B_OK;
     }
     BMessage settings = JobSettings::Defaults();
+    if (sheet.Apply(&settings, error) != B_OK)
+        return B_BAD_VALUE;
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
-    if (Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents, error) != B_OK)
+    if (Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents, error,
+                          sheet.Layout()) != B_OK)
         return B_BAD_DATA;
     auto memory = std::make_unique<BMallocIO>();
     JobSpooler spooler(memory.get(), "preview", settings);
@@ -125,7 +128,7 @@ int PreviewCommand::Run() const
     std::string error;
     std::unique_ptr<BPositionIO> spool;
     std::vector<off_t> pageStarts;
-    if (open_spool(files, &spool, &error) != B_OK ||
+    if (open_spool(files, sheet, &spool, &error) != B_OK ||
         check_spool_file(spool.get(), &pageStarts, &error) != B_OK) {
         report_error("%s", error.c_str());
         return 1;

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-// `stipple preview FILE... -o PATTERN.png [--stage raster|dots] [--window]`: renders every
-// page as the driver would, to PNG: the page bitmap before halftoning, or the black and
-// white dots the printer gets.
+#include "host/spool/SheetChoice.h"
+
+// `stipple preview FILE... -o PATTERN.png [--stage raster|dots] [--window] [--media NAME]
+// [--orientation O]`: renders every page as the driver would, to PNG: the page bitmap before
+// halftoning, or the black and white dots the printer gets.
 class PreviewCommand
 {
 public:
@@ -15,6 +17,7 @@ public:
     std::string outputPattern;
     Stage stage = Stage::Dots;
     bool window = false;
+    SheetChoice sheet;
 
     int Run() const;
 };

@@ -9,6 +9,7 @@
 #include "JobCommands.h"
 #include "PreviewCommand.h"
 #include "PrinterCommands.h"
+#include "catalog/MediaSize.h"
 #include "host/files/InterruptCleanup.h"
 #include "host/printers/PrinterConnection.h"
 #include "host/spool/JobSettings.h"
@@ -76,6 +77,31 @@ void add_printer_commands(CLI::App& app, Commands& c)
     }
 }
 
+// The sheet pictures and text are laid out on, and whether a PDF is fitted to it.
+void add_sheet_options(CLI::App* command, SheetChoice& sheet)
+{
+    command
+        ->add_option("--media", sheet.media,
+                     "The sheet, by the name the PPDs give it (" + SheetChoice::MediaNames() +
+                         "); a PDF is fitted to it. Default: the printer's page setup, US "
+                         "Letter unless stored otherwise; a PDF keeps its own page size")
+        ->check([](const std::string& name) {
+            return find_media_size(name.c_str()) != nullptr
+                       ? std::string()
+                       : "there is no media size \"" + name +
+                             "\"; the sizes are: " + SheetChoice::MediaNames();
+        });
+    const std::map<std::string, PageLayout::Orientation> orientations = {
+        {"portrait", PageLayout::Orientation::Portrait},
+        {"landscape", PageLayout::Orientation::Landscape}};
+    command
+        ->add_option("--orientation", sheet.orientation,
+                     "portrait, or landscape: pictures and text (and a PDF fitted with --media) "
+                     "across the sheet, turned a quarter onto it")
+        ->transform(CLI::CheckedTransformer(orientations, CLI::ignore_case))
+        ->default_str("portrait");
+}
+
 void add_print_commands(CLI::App& app, Commands& c)
 {
     CLI::App* print = app.add_subcommand(
@@ -86,6 +112,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->check(CLI::Range(1, JobSettings::kMaxCopies))
         ->capture_default_str();
     print->add_option("-t,--title", c.print.title, "The job's title");
+    add_sheet_options(print, c.print.sheet);
     print->callback([&c] { c.run = [&c] { return c.print.Run(); }; });
 
     CLI::App* testPage = app.add_subcommand(
@@ -105,6 +132,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->check(CLI::Range(1, JobSettings::kMaxCopies))
         ->capture_default_str();
     spool->add_option("-t,--title", c.spool.title, "The job's title");
+    add_sheet_options(spool, c.spool.sheet);
     spool->callback([&c] { c.run = [&c] { return c.spool.Run(); }; });
 
     CLI::App* preview = app.add_subcommand(
@@ -121,6 +149,7 @@ void add_print_commands(CLI::App& app, Commands& c)
                      "raster: the page bitmap before halftoning; dots: what the printer gets")
         ->transform(CLI::CheckedTransformer(stages, CLI::ignore_case))
         ->default_str("dots");
+    add_sheet_options(preview, c.preview.sheet);
     CLI::Option* window =
         preview->add_flag("--window", c.preview.window, "Shows each page in a preview window");
     preview->callback([&c, output, window] {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -75,22 +76,31 @@ struct Dots {
     size_t Count() const { return size_t(std::count(black.begin(), black.end(), true)); }
 };
 
-Dots read_dots(const fs::path& path)
+// Reads a PNG: its size into *width and *height, then pixel(x, y, rgb) for every pixel, row
+// by row. Nothing is read from a file that is no PNG.
+void read_png(const fs::path& path, int* width, int* height,
+              const std::function<void(int, int, uint32_t)>& pixel)
 {
-    Dots dots;
     cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        dots.width = cairo_image_surface_get_width(image);
-        dots.height = cairo_image_surface_get_height(image);
+        *width = cairo_image_surface_get_width(image);
+        *height = cairo_image_surface_get_height(image);
         const unsigned char* data = cairo_image_surface_get_data(image);
         int stride = cairo_image_surface_get_stride(image);
-        for (int y = 0; y < dots.height; y++) {
+        for (int y = 0; y < *height; y++) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-            for (int x = 0; x < dots.width; x++)
-                dots.black.push_back((row[x] & 0xFFFFFF) == 0);
+            for (int x = 0; x < *width; x++)
+                pixel(x, y, row[x] & 0xFFFFFF);
         }
     }
     cairo_surface_destroy(image);
+}
+
+Dots read_dots(const fs::path& path)
+{
+    Dots dots;
+    read_png(path, &dots.width, &dots.height,
+             [&](int, int, uint32_t rgb) { dots.black.push_back(rgb == 0); });
     return dots;
 }
 
@@ -367,6 +377,93 @@ TEST_F(StippleCommandTest, PrintsWhatThePreviewShows)
         EXPECT_FALSE(fs::exists(File(
             std::string("printed-").append(std::to_string(pages + 1)).append(".png").c_str())));
     }
+}
+
+// A PNG's size, and the box around its pixels that are not white.
+struct Ink {
+    int width = 0, height = 0;
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+
+    bool Wide() const { return right - left > bottom - top; }
+};
+
+Ink read_ink(const fs::path& path)
+{
+    Ink ink;
+    read_png(path, &ink.width, &ink.height, [&](int x, int y, uint32_t rgb) {
+        if (rgb != 0xFFFFFF) {
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    });
+    return ink;
+}
+
+// Pictures and text go on the sheet --media names, upright or across it; a PDF keeps its own
+// size unless --media fits it to a sheet. What prints is what the preview shows.
+TEST_F(StippleCommandTest, LaysDocumentsOnTheChosenSheet)
+{
+    AddPrinter();
+    write_jpeg(File("wide.jpg"), 64, 16);
+    write_pdf(File("square.pdf"));
+    write_file(File("line.txt"), "A line of text across the page\n");
+    // Sheets at 360 dpi: ceil(points * 5) + 1 pixels.
+    struct Case {
+        const char* input;
+        std::vector<std::string> options;
+        int width, height;
+        bool wide;
+    } cases[] = {
+        {"wide.jpg", {}, 3061, 3961, true},
+        {"wide.jpg", {"--orientation", "landscape"}, 3061, 3961, false},
+        {"wide.jpg", {"--media", "a4"}, 2978, 4211, true},
+        {"line.txt", {"--media", "A5"}, 2099, 2978, true},
+        {"line.txt", {"--media", "A5", "--orientation", "Landscape"}, 2099, 2978, false},
+        {"square.pdf", {}, 721, 721, false},
+        {"square.pdf", {"--orientation", "landscape"}, 721, 721, false},
+        {"square.pdf", {"--media", "EnvDL"}, 1561, 3120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " " + (c.options.empty() ? "" : c.options[1]) +
+                     (c.options.size() > 2 ? " " + c.options[3] : ""));
+        std::vector<std::string> preview = {"preview",    c.input,   "-o",
+                                            "raster.png", "--stage", "raster"};
+        preview.insert(preview.end(), c.options.begin(), c.options.end());
+        Result previewed = Run(preview);
+        ASSERT_EQ(previewed.exitCode, 0) << previewed.err;
+        const Ink ink = read_ink(File("raster.png"));
+        EXPECT_EQ(ink.width, c.width);
+        EXPECT_EQ(ink.height, c.height);
+        ASSERT_GE(ink.right, 0);
+        if (std::string(c.input) != "square.pdf") {
+            EXPECT_EQ(ink.Wide(), c.wide);
+        }
+    }
+    // Fitted, the PDF's two inches fill the envelope's width but for its position.
+    Ink fitted = read_ink(File("raster.png"));
+    EXPECT_GT(fitted.right - fitted.left, 1300);
+
+    std::vector<std::string> options = {"--media", "A5", "--orientation", "landscape"};
+    for (std::string input : {"wide.jpg", "line.txt", "square.pdf"}) {
+        SCOPED_TRACE(input);
+        std::vector<std::string> print = {"print", "desk", input};
+        print.insert(print.end(), options.begin(), options.end());
+        ASSERT_EQ(Run(print).exitCode, 0);
+        ASSERT_EQ(Run({"decode", "out.bj", "-o", "printed.png"}).exitCode, 0);
+        std::vector<std::string> preview = {"preview", input, "-o", "dots.png"};
+        preview.insert(preview.end(), options.begin(), options.end());
+        ASSERT_EQ(Run(preview).exitCode, 0);
+        const Dots printed = read_dots(File("printed.png"));
+        EXPECT_GT(printed.Count(), 100u);
+        EXPECT_EQ(count_differences(printed, read_dots(File("dots.png"))), 0u);
+    }
+
+    Result unknown = Run({"print", "desk", "wide.jpg", "--media", "Tabloid"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("the sizes are: Letter, Legal"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Run({"spool", "wide.jpg", "-o", "x.spool", "--orientation", "sideways"}).exitCode, 2);
 }
 
 size_t count_lines(const std::string& text)
