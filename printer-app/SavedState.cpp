@@ -235,17 +235,16 @@ status_t SavedState::ParseLine(size_t index, std::string_view line, std::string*
     return B_OK;
 }
 
-std::vector<SavedState::EndedJob> SavedState::Mend(const std::string& spool,
-                                                   const std::vector<std::string>& spoolFiles,
-                                                   time_t now, std::vector<std::string>* unused)
+std::vector<SavedState::EndedJob> SavedState::Mend(const Spool& spool, time_t now,
+                                                   std::vector<std::string>* unused)
 {
     std::vector<EndedJob> ended;
     int highestPrinter = 0;
     for (Printer& printer : fPrinters) {
-        MendPrinter(printer, spool, spoolFiles, now, &ended, unused);
+        MendPrinter(printer, spool, now, &ended, unused);
         highestPrinter = std::max(highestPrinter, printer.id);
     }
-    for (const std::string& name : spoolFiles) {
+    for (const std::string& name : spool.files) {
         int printerId = 0, jobId = 0;
         if (SpoolFileJob(name, &printerId, &jobId))
             highestPrinter = std::max(highestPrinter, printerId);
@@ -254,12 +253,11 @@ std::vector<SavedState::EndedJob> SavedState::Mend(const std::string& spool,
     return ended;
 }
 
-void SavedState::MendPrinter(Printer& printer, const std::string& spool,
-                             const std::vector<std::string>& spoolFiles, time_t now,
+void SavedState::MendPrinter(Printer& printer, const Spool& spool, time_t now,
                              std::vector<EndedJob>* ended, std::vector<std::string>* unused)
 {
     int highestJob = 0;
-    for (const std::string& name : spoolFiles) {
+    for (const std::string& name : spool.files) {
         int printerId = 0, jobId = 0;
         if (SpoolFileJob(name, &printerId, &jobId) && printerId == printer.id)
             highestJob = std::max(highestJob, jobId);
@@ -289,20 +287,22 @@ void SavedState::MendPrinter(Printer& printer, const std::string& spool,
             // document in the spool when it had come.
             char prefix[32];
             snprintf(prefix, sizeof(prefix), "p%05dj%09d-", printer.id, id);
-            auto document = std::find_if(spoolFiles.begin(), spoolFiles.end(), [&](auto& name) {
-                return name.starts_with(prefix) && !IsAttributeFile(name);
+            auto ofJob = [&](const std::string& name) { return name.starts_with(prefix); };
+            auto document = std::find_if(spool.files.begin(), spool.files.end(), [&](auto& name) {
+                return ofJob(name) && !IsAttributeFile(name);
             });
-            if (document == spoolFiles.end()) {
+            if (document == spool.files.end()) {
                 EndJob(job, printer, now,
                        "The printer application stopped before this job's document arrived.",
                        ended);
             } else {
-                *value("state") = "3";
-                job.attributes.push_back({"filename", spool + "/" + *document});
+                if (std::none_of(spool.held.begin(), spool.held.end(), ofJob))
+                    *value("state") = "3";
+                job.attributes.push_back({"filename", spool.directory + "/" + *document});
             }
         } else if (state <= 4 && filename != nullptr) {
             const std::string base = filename->substr(filename->rfind('/') + 1);
-            if (std::find(spoolFiles.begin(), spoolFiles.end(), base) == spoolFiles.end())
+            if (std::find(spool.files.begin(), spool.files.end(), base) == spool.files.end())
                 EndJob(job, printer, now, "This job's document is no longer in the spool.", ended);
         }
         WriteJob(job);

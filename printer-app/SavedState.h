@@ -37,13 +37,20 @@ public:
     // *error.
     status_t Parse(std::string_view text, std::string* error);
 
-    // Mends the jobs against the spool directory SPOOL, whose file names are SPOOL_FILES: a
-    // job that was printing or stopped is aborted (its document is no longer printed whole),
-    // a job whose document arrived is pending, a job whose document is gone is aborted, and
-    // every next job id is past the jobs of the state and of the spool. NOW is the time an
-    // ended job completed. The documents of the jobs it ended are added to *unused.
-    std::vector<EndedJob> Mend(const std::string& spool, const std::vector<std::string>& spoolFiles,
-                               time_t now, std::vector<std::string>* unused);
+    // What the spool directory holds: every file's name, and the names of the job attribute
+    // files whose job asks to be held.
+    struct Spool {
+        std::string directory;
+        std::vector<std::string> files;
+        std::vector<std::string> held;
+    };
+
+    // Mends the jobs against SPOOL: a job that was printing or stopped is aborted (its
+    // document is no longer printed whole), a job whose document arrived is pending (held when
+    // it asks to be), a job whose document is gone is aborted, and every next job id is past
+    // the jobs of the state and of the spool. NOW is the time an ended job completed. The
+    // documents of the jobs it ended are added to *unused.
+    std::vector<EndedJob> Mend(const Spool& spool, time_t now, std::vector<std::string>* unused);
 
     // The text for papplSystemLoadState, without the comments PAPPL would warn of.
     std::string Text() const;
@@ -66,9 +73,8 @@ private:
     };
 
     status_t ParseLine(size_t index, std::string_view line, std::string* problem);
-    void MendPrinter(Printer& printer, const std::string& spool,
-                     const std::vector<std::string>& spoolFiles, time_t now,
-                     std::vector<EndedJob>* ended, std::vector<std::string>* unused);
+    void MendPrinter(Printer& printer, const Spool& spool, time_t now, std::vector<EndedJob>* ended,
+                     std::vector<std::string>* unused);
     void EndJob(Job& job, const Printer& printer, time_t now, const char* message,
                 std::vector<EndedJob>* ended);
     void SetNextId(size_t* line, size_t after, const char* directive, int atLeast);

@@ -237,11 +237,10 @@ status_t StateFile::Restore(pappl_system_t* system, std::string* error)
     SavedState state;
     if (state.Parse(SavedState::Flatten(text), error) != B_OK)
         return B_BAD_DATA;
-    const std::vector<std::string> spoolFiles = SpoolFiles();
+    SavedState::Spool spool{fSpool, SpoolFiles(), {}};
+    MendJobAttributes(system, &spool);
     std::vector<std::string> unused;
-    const std::vector<SavedState::EndedJob> endedJobs =
-        state.Mend(fSpool, spoolFiles, time(nullptr), &unused);
-    MendJobAttributes(system, spoolFiles);
+    const std::vector<SavedState::EndedJob> endedJobs = state.Mend(spool, time(nullptr), &unused);
     MemoryFile memory;
     if (!memory.Write(state.Text()) || !papplSystemLoadState(system, memory.Name().c_str())) {
         *error = "PAPPL could not read it";
@@ -275,10 +274,9 @@ std::vector<std::string> StateFile::SpoolFiles() const
     return names;
 }
 
-void StateFile::MendJobAttributes(pappl_system_t* system,
-                                  const std::vector<std::string>& spoolFiles)
+void StateFile::MendJobAttributes(pappl_system_t* system, SavedState::Spool* spool)
 {
-    for (const std::string& name : spoolFiles) {
+    for (const std::string& name : spool->files) {
         if (!name.ends_with(".ipp"))
             continue;
         const std::string path = fSpool + "/" + name;
@@ -288,6 +286,10 @@ void StateFile::MendJobAttributes(pappl_system_t* system,
         ipp_t* attributes = ippNew();
         const bool read = ippReadFile(fd, attributes) == IPP_STATE_DATA;
         close(fd);
+        const char* hold = ippGetString(
+            ippFindAttribute(attributes, "job-hold-until", IPP_TAG_KEYWORD), 0, nullptr);
+        if (hold != nullptr && strcmp(hold, "no-hold") != 0)
+            spool->held.push_back(name);
         bool mended = false;
         for (const char* restored : kRestoredJobAttributes) {
             while (ipp_attribute_t* attribute =

@@ -39,7 +39,9 @@ private:
 
     status_t Restore(pappl_system_t* system, std::string* error);
     std::vector<std::string> SpoolFiles() const;
-    void MendJobAttributes(pappl_system_t* system, const std::vector<std::string>& spoolFiles);
+    // Removes from the job attribute files of SPOOL what PAPPL adds again, and lists the
+    // jobs that ask to be held in spool->held.
+    void MendJobAttributes(pappl_system_t* system, SavedState::Spool* spool);
 
     std::mutex fLock;
     std::string fPath;

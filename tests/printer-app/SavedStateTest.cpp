@@ -31,20 +31,21 @@ TEST(SavedState, MendsTheJobsAKilledServerLeft)
     const std::string waiting = " filename=\"/state/spool/p00001j000000002-n.prn\"";
     const std::string gone = " filename=\"/state/spool/p00001j000000005-n.prn\"";
     const std::string text = StateWithJobs(
-        JobLine(6, 4, "") + JobLine(5, 3, gone) + JobLine(4, 4, "") +
+        JobLine(7, 4, "") + JobLine(6, 4, "") + JobLine(5, 3, gone) + JobLine(4, 4, "") +
             JobLine(3, 9, " completed=\"1\"") + JobLine(2, 3, waiting) + JobLine(1, 5, printing),
         3);
-    // Job 4's document arrived after the last save, job 6's did not; job 9 of the spool was
-    // never saved at all.
+    // Job 4's and job 7's documents arrived after the last save, job 6's did not, and job 7
+    // asks to be held; job 9 of the spool was never saved at all.
     const std::vector<std::string> spool = {
         "p00001j000000001-n.prn", "p00001j000000002-n.prn", "p00001j000000002-n.ipp",
-        "p00001j000000004-n.pdf", "p00001j000000004-n.ipp", "p00001j000000009-n.prn",
+        "p00001j000000004-n.pdf", "p00001j000000004-n.ipp", "p00001j000000007-n.prn",
+        "p00001j000000007-n.ipp", "p00001j000000009-n.prn",
     };
     SavedState state;
     std::string error;
     ASSERT_EQ(state.Parse(SavedState::Flatten(text), &error), B_OK) << error;
     std::vector<std::string> unused;
-    const auto ended = state.Mend(kSpool, spool, 100, &unused);
+    const auto ended = state.Mend({kSpool, spool, {"p00001j000000007-n.ipp"}}, 100, &unused);
 
     const std::string mended = state.Text();
     EXPECT_NE(mended.find(JobLine(1, 8, " completed=\"100\"")), std::string::npos) << mended;
@@ -55,6 +56,9 @@ TEST(SavedState, MendsTheJobsAKilledServerLeft)
         << mended;
     EXPECT_NE(mended.find(JobLine(5, 8, " completed=\"100\"")), std::string::npos) << mended;
     EXPECT_NE(mended.find(JobLine(6, 8, " completed=\"100\"")), std::string::npos) << mended;
+    EXPECT_NE(mended.find(JobLine(7, 4, " filename=\"/state/spool/p00001j000000007-n.prn\"")),
+              std::string::npos)
+        << mended;
     EXPECT_NE(mended.find("NextJobId 10\n"), std::string::npos) << mended;
     EXPECT_EQ(mended.find('#'), std::string::npos) << mended;
 
