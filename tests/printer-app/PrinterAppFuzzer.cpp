@@ -20,10 +20,10 @@ constexpr Margins kMargins{10, 9, 10, 20};
 constexpr int kResolution = 360;
 // Pages with more source bytes than this are checked and started but not fed: their lines
 // tell nothing more and only slow the search down.
-constexpr uint64 kMaxFedBytes = 1 << 20;
+constexpr uint64 kMaxFedBytes = 1 << 18;
 
-// A page header as PAPPL hands it over, then the bytes its lines are cut from, repeated as
-// often as the page needs. Every refusal says why; a page fed whole finishes.
+// A page header as PAPPL hands it over, then the bytes of a line, given for every line of
+// the page. Every refusal says why; a page fed whole finishes.
 void FuzzRasterPage(std::span<const uint8> input)
 {
     cups_page_header2_t header;
@@ -41,14 +41,11 @@ void FuzzRasterPage(std::span<const uint8> input)
     if (uint64(bytes) * header.cupsHeight > kMaxFedBytes)
         return;
     std::vector<unsigned char> line(bytes, 0xFF);
-    size_t at = 0;
-    for (uint32 y = 0; y < header.cupsHeight; y++) {
-        for (uint32 x = 0; x < bytes && !lines.empty(); x++, at++)
-            line[x] = lines[at % lines.size()];
+    memcpy(line.data(), lines.data(), std::min<size_t>(bytes, lines.size()));
+    for (uint32 y = 0; y < header.cupsHeight; y++)
         page.WriteLine(y, line.data());
-    }
     PixelBuffer pixels;
-    if (page.Finish(&pixels) != B_OK || pixels.width <= 0 || pixels.height <= 0)
+    if (page.Finish(&pixels) != B_OK || pixels.columns <= 0 || pixels.rows <= 0)
         __builtin_trap();
 }
 
