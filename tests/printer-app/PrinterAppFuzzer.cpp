@@ -18,8 +18,8 @@ namespace
 
 constexpr Margins kMargins{10, 9, 10, 20};
 constexpr int kResolution = 360;
-// Pages with more source bytes than this are checked and started but not fed: their lines
-// tell nothing more and only slow the search down.
+// Pages with more source bytes or sheet dots than this are checked and started but not
+// fed: their lines tell nothing more and only slow the search down.
 constexpr uint64 kMaxFedBytes = 1 << 18;
 
 // A page header as PAPPL hands it over, then the bytes of a line, given for every line of
@@ -31,14 +31,17 @@ void FuzzRasterPage(std::span<const uint8> input)
         return;
     memcpy(&header, input.data(), sizeof header);
     const std::span<const uint8> lines = input.subspan(sizeof header);
-    RasterPage page(kMargins, kResolution);
+    // One page for every input, as a job keeps one for all its pages.
+    static RasterPage page(kMargins, kResolution);
     if (page.Check(header) != B_OK || page.Start(header) != B_OK) {
         if (page.Problem().empty())
             __builtin_trap();
         return;
     }
     const uint32 bytes = header.cupsBytesPerLine;
-    if (uint64(bytes) * header.cupsHeight > kMaxFedBytes)
+    const uint64 sheetDots = uint64(bytes) * kResolution / header.HWResolution[0] *
+                             header.cupsHeight * kResolution / header.HWResolution[1];
+    if (uint64(bytes) * header.cupsHeight > kMaxFedBytes || sheetDots > kMaxFedBytes)
         return;
     std::vector<unsigned char> line(bytes, 0xFF);
     memcpy(line.data(), lines.data(), std::min<size_t>(bytes, lines.size()));
