@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,27 +43,46 @@ bool FileIsReachable(const char* path, std::string* why)
     return false;
 }
 
+// The system's reason a connection to one address fails, or 0 once it is made.
+int ConnectError(const addrinfo& address)
+{
+    const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                          address.ai_protocol);
+    if (fd < 0)
+        return errno;
+    int error = connect(fd, address.ai_addr, address.ai_addrlen) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) {
+        pollfd wait{fd, POLLOUT, 0};
+        socklen_t length = sizeof error;
+        if (poll(&wait, 1, kConnectTimeout) != 1)
+            error = ETIMEDOUT;
+        else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+    }
+    close(fd);
+    return error;
+}
+
 // A network printer takes a connection; it is closed again with nothing sent.
 bool SocketIsReachable(const DeviceAddress& address, std::string* why)
 {
-    const int port = address.port > 0 ? address.port : kRawPrintPort;
-    const std::string where = std::string(address.host) + ":" + std::to_string(port);
-    http_addrlist_t* addresses =
-        httpAddrGetList(address.host, AF_UNSPEC, std::to_string(port).c_str());
-    if (addresses == nullptr) {
-        *why = where + ": " + cupsLastErrorString();
+    const std::string port = std::to_string(address.port > 0 ? address.port : kRawPrintPort);
+    const std::string where = std::string(address.host) + ":" + port;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    if (const int error = getaddrinfo(address.host, port.c_str(), &hints, &addresses)) {
+        *why = where + ": " + gai_strerror(error);
         return false;
     }
-    int socket = -1;
-    const bool connected =
-        httpAddrConnect2(addresses, &socket, kConnectTimeout, nullptr) != nullptr;
-    const int error = errno;
-    httpAddrFreeList(addresses);
-    if (connected) {
-        close(socket);
+    int error = ENOENT;
+    for (const addrinfo* candidate = addresses; candidate != nullptr && error != 0;
+         candidate = candidate->ai_next)
+        error = ConnectError(*candidate);
+    freeaddrinfo(addresses);
+    if (error == 0)
         return true;
-    }
-    *why = where + ": " + strerror(error != 0 ? error : ETIMEDOUT);
+    *why = where + ": " + strerror(error);
     return false;
 }
 

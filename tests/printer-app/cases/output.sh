@@ -100,7 +100,7 @@ case_output_status() {
             { cat "$work/job.txt" >&2; fail "$printer: the waiting job does not say why"; }
     done <<CASES
 away $work/port/out.bj: No such file or directory
-net 127.0.0.1:1
+net 127.0.0.1:1: Connection refused
 CASES
     mkdir "$work/port"
     : >"$work/port/out.bj"
