@@ -12,6 +12,7 @@
 #include <cups/cups.h>
 
 #include "UploadEnd.h"
+#include "UploadPace.h"
 
 namespace
 {
@@ -33,7 +34,13 @@ extern "C" ssize_t httpRead2(http_t* http, char* buffer, size_t length)
         errno = ENOSYS;
         return -1;
     }
+    if (length > 0 && !UploadPace::WaitForBytes(http)) {
+        UploadEnd::NoteBrokenOff();
+        errno = ETIMEDOUT;
+        return -1;
+    }
     const ssize_t bytes = read(http, buffer, length);
+    UploadPace::Note(http, bytes);
     if (bytes == 0 && length > 0 && httpError(http) != 0) {
         UploadEnd::NoteBrokenOff();
         errno = httpError(http);

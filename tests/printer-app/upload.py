@@ -24,16 +24,21 @@ def attribute(tag, name, value):
     return struct.pack(">BH", tag, len(name)) + name + struct.pack(">H", len(value)) + value
 
 
+def print_job_request(port, printer, document_format, user, job_name):
+    """The IPP Print-Job request, without its document."""
+    uri = f"ipp://127.0.0.1:{port}/ipp/print/{printer}"
+    return (struct.pack(">BBHI", 2, 0, 0x0002, 1) + b"\x01" +
+            attribute(0x47, "attributes-charset", "utf-8") +
+            attribute(0x48, "attributes-natural-language", "en") +
+            attribute(0x45, "printer-uri", uri) +
+            attribute(0x42, "requesting-user-name", user) +
+            attribute(0x42, "job-name", job_name) +
+            attribute(0x49, "document-format", document_format) + b"\x03")
+
+
 def main():
     port, printer, document_format, path, count, ending = sys.argv[1:7]
-    uri = f"ipp://127.0.0.1:{port}/ipp/print/{printer}"
-    request = (struct.pack(">BBHI", 2, 0, 0x0002, 1) + b"\x01" +
-               attribute(0x47, "attributes-charset", "utf-8") +
-               attribute(0x48, "attributes-natural-language", "en") +
-               attribute(0x45, "printer-uri", uri) +
-               attribute(0x42, "requesting-user-name", "upload") +
-               attribute(0x42, "job-name", ending) +
-               attribute(0x49, "document-format", document_format) + b"\x03")
+    request = print_job_request(port, printer, document_format, "upload", ending)
     with open(path, "rb") as file:
         document = file.read()
     sent = request + (document if count == "all" else document[:int(count)])
@@ -72,4 +77,5 @@ def main():
     print("none")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -17,3 +17,24 @@ case_no_avahi() {
     "$app" status -u "$server" >/dev/null 2>&1 || fail "the server no longer answers"
     stop_app
 }
+
+# A client that sends a raster job a byte every two seconds, which PAPPL reads on the
+# printer's behalf as it prints, does not keep another client's job from printing: it is
+# cut off once it falls behind (after 30 seconds of waiting here), its job aborted.
+case_slow_client() {
+    make_documents
+    start_app
+    add_printer desk
+    timeout 120 "$here/slow_client.py" "${server##*:}" desk image/pwg-raster "$work/doc.pwg" 4096 2 \
+        >"$work/slow.txt" 2>&1 &
+    pids+=($!)
+    sleep 1
+    print_job desk "$work/doc.txt"
+    expect_completed "a job behind a slow client's"
+    [[ $(page_count "$work/desk.bj") == 2 ]] || fail "the job behind a slow client's did not print whole"
+    wait "${pids[-1]}" || true
+    [[ $(cat "$work/slow.txt") =~ ^[0-9]+$ ]] ||
+        { cat "$work/slow.txt" >&2; fail "the slow client was not cut off"; }
+    "$app" status -u "$server" >/dev/null 2>&1 || fail "the server no longer answers"
+    stop_app
+}
