@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "UriParts.h"
+
 namespace
 {
 
@@ -16,21 +18,6 @@ constexpr int kInterval = 5;
 // within a second is not there.
 constexpr int kConnectTimeout = 1000;
 constexpr int kRawPrintPort = 9100;
-
-struct DeviceAddress {
-    char scheme[32];
-    char host[256];
-    int port;
-    char resource[1024];
-};
-
-bool SplitURI(const char* uri, DeviceAddress* address)
-{
-    char user[256];
-    return httpSeparateURI(HTTP_URI_CODING_ALL, uri, address->scheme, sizeof address->scheme, user,
-                           sizeof user, address->host, sizeof address->host, &address->port,
-                           address->resource, sizeof address->resource) >= HTTP_URI_STATUS_OK;
-}
 
 // A file device is an existing file or folder the server may write in.
 bool FileIsReachable(const char* path, std::string* why)
@@ -64,7 +51,7 @@ int ConnectError(const addrinfo& address)
 }
 
 // A network printer takes a connection; it is closed again with nothing sent.
-bool SocketIsReachable(const DeviceAddress& address, std::string* why)
+bool SocketIsReachable(const UriParts& address, std::string* why)
 {
     const std::string port = std::to_string(address.port > 0 ? address.port : kRawPrintPort);
     const std::string where = std::string(address.host) + ":" + port;
@@ -101,8 +88,8 @@ void DeviceWatch::Install(pappl_system_t* system)
 
 bool DeviceWatch::IsReachable(const char* uri, std::string* why)
 {
-    DeviceAddress address;
-    if (uri == nullptr || !SplitURI(uri, &address))
+    UriParts address;
+    if (!address.Split(uri))
         return true;
     if (strcmp(address.scheme, "file") == 0)
         return FileIsReachable(address.resource, why);

@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include "UriParts.h"
+
 namespace
 {
 
@@ -58,28 +60,12 @@ ServerAndPrinter FindOptions(int argc, char* argv[], int first)
     return found;
 }
 
-struct URIParts {
-    char scheme[32];
-    char user[256];
-    char host[256];
-    int port;
-    char resource[1024];
-};
-
-bool SplitURI(const char* uri, URIParts* parts)
-{
-    return httpSeparateURI(HTTP_URI_CODING_ALL, uri, parts->scheme, sizeof parts->scheme,
-                           parts->user, sizeof parts->user, parts->host, sizeof parts->host,
-                           &parts->port, parts->resource,
-                           sizeof parts->resource) >= HTTP_URI_STATUS_OK;
-}
-
 using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
 using Message = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
 
 // The path of the printer the server lists under name, or an empty string; false when the
 // server cannot be asked.
-bool FindPrinterPath(const URIParts& server, const char* name, std::string* path)
+bool FindPrinterPath(const UriParts& server, const char* name, std::string* path)
 {
     const http_encryption_t encryption =
         strcmp(server.scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
@@ -121,9 +107,9 @@ bool FindPrinterPath(const URIParts& server, const char* name, std::string* path
     }
     path->clear();
     for (const Listed& printer : printers) {
-        URIParts parts;
+        UriParts parts;
         if (printer.name != nullptr && printer.uri != nullptr && strcmp(printer.name, name) == 0 &&
-            SplitURI(printer.uri, &parts)) {
+            parts.Split(printer.uri)) {
             *path = parts.resource;
             break;
         }
@@ -140,9 +126,9 @@ bool PrinterCommandLine::NamePrinter(int argc, char* argv[], std::string* error)
         return true;
     const ServerAndPrinter options =
         FindOptions(argc, argv, IsOneOf(argv[1], kPrinterSubcommands) ? 2 : 1);
-    URIParts server;
+    UriParts server;
     if (options.uriIndex == 0 || options.printer == nullptr ||
-        !SplitURI(argv[options.uriIndex], &server))
+        !server.Split(argv[options.uriIndex]))
         return true;
     std::string path;
     // A server that cannot be asked is PAPPL's to report.
