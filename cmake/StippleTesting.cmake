@@ -10,6 +10,11 @@ function(stipple_test name)
         STIPPLE_BUILD_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+    if(STIPPLE_SANITIZE MATCHES address)
+        # What libraries built without the leak checker keep is theirs (scripts/lsan.supp).
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
+    endif()
 endfunction()
 
 # stipple_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built with STIPPLE_FUZZ.

@@ -13,6 +13,8 @@ stage=$(mktemp -d /tmp/stipple-install-XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 prefix=/usr/local
 failures=0
+# In a build with the leak checker, what fontconfig keeps is its own (scripts/lsan.supp).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(dirname "$(realpath "$0")")/../../scripts/lsan.supp}
 
 fail() {
     echo "FAIL: $*" >&2
