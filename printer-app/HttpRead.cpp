@@ -34,7 +34,12 @@ extern "C" ssize_t httpRead2(http_t* http, char* buffer, size_t length)
         errno = ENOSYS;
         return -1;
     }
-    if (length > 0 && !UploadPace::WaitForBytes(http)) {
+    // A body read to its end (the last chunk or its Content-Length) has nothing more to wait
+    // for: CUPS answers such a read without the socket, on which the client sends nothing
+    // until it has its answer.
+    const http_state_t state = httpGetState(http);
+    const bool receiving = state == HTTP_STATE_POST_RECV || state == HTTP_STATE_PUT_RECV;
+    if (length > 0 && receiving && !UploadPace::WaitForBytes(http)) {
         UploadEnd::NoteBrokenOff();
         errno = ETIMEDOUT;
         return -1;
