@@ -14,6 +14,7 @@
 #include "DocumentFilter.h"
 #include "DocumentFormat.h"
 #include "RasterJob.h"
+#include "RequestLimits.h"
 
 namespace
 {
@@ -142,10 +143,17 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
         return nullptr;
     }
     papplSystemSetEventCallback(system, Event, this);
+    RequestLimits::Enable();
+    papplSystemSetOperationCallback(system, Operation, this);
     return system;
 }
 
 // PAPPL takes one event callback; each part that acts on events has its turn.
+bool PrinterApplication::Operation(pappl_client_t* client, void*)
+{
+    return RequestLimits::Respond(client);
+}
+
 void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t*, pappl_job_t* job,
                                pappl_event_t event, void* data)
 {

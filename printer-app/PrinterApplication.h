@@ -21,6 +21,7 @@ private:
                                 pappl_pr_driver_data_t* driver_data, ipp_t** driver_attrs,
                                 void* data);
     static void PrinterCreated(pappl_printer_t* printer, void* data);
+    static bool Operation(pappl_client_t* client, void* data);
     static void Event(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                       pappl_event_t event, void* data);
     static const char* AutoAdd(const char* device_info, const char* device_uri,

@@ -37,7 +37,8 @@ bool UploadPace::WaitForBytes(http_t* http)
         tBody = {http, {}, 0, false};
     if (tBody.cut)
         return false;
-    if (httpGetReady(http) > 0)
+    // Nothing is left to wait for at the body's end, where the read returns 0 at once.
+    if (httpGetReady(http) > 0 || httpGetRemaining(http) == 0)
         return true;
     const int descriptor = httpGetFd(http);
     while (tBody.waited < Allowed(tBody)) {

@@ -36,6 +36,26 @@ def print_job_request(port, printer, document_format, user, job_name):
             attribute(0x49, "document-format", document_format) + b"\x03")
 
 
+def answer_status(connection):
+    """The server's IPP status code on the connection, as a hexadecimal number, or "none"
+    when there is no answer; closes the connection."""
+    answer = b""
+    try:
+        while b"\r\n\r\n" not in answer or len(answer) < answer.index(b"\r\n\r\n") + 12:
+            data = connection.recv(65536)
+            if not data:
+                break
+            answer += data
+    except OSError:
+        pass
+    connection.close()
+    if b"\r\n\r\n" in answer:
+        body = answer[answer.index(b"\r\n\r\n") + 4:]
+        if len(body) >= 4:
+            return "%04x" % struct.unpack(">H", body[2:4])[0]
+    return "none"
+
+
 def main():
     port, printer, document_format, path, count, ending = sys.argv[1:7]
     request = print_job_request(port, printer, document_format, "upload", ending)
@@ -59,22 +79,7 @@ def main():
             if ending == "chunked":
                 connection.sendall(b"0\r\n\r\n")
     connection.shutdown(socket.SHUT_WR)
-    answer = b""
-    try:
-        while b"\r\n\r\n" not in answer or len(answer) < answer.index(b"\r\n\r\n") + 12:
-            data = connection.recv(65536)
-            if not data:
-                break
-            answer += data
-    except OSError:
-        pass
-    connection.close()
-    if b"\r\n\r\n" in answer:
-        body = answer[answer.index(b"\r\n\r\n") + 4:]
-        if len(body) >= 4:
-            print("%04x" % struct.unpack(">H", body[2:4])[0])
-            return
-    print("none")
+    print(answer_status(connection))
 
 
 if __name__ == "__main__":

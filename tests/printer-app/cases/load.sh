@@ -38,3 +38,21 @@ case_slow_client() {
     "$app" status -u "$server" >/dev/null 2>&1 || fail "the server no longer answers"
     stop_app
 }
+
+# A request of 200,000 made-up attributes is refused as too large, and leaves no job; one of
+# a few hundred prints; the server answers afterwards.
+case_oversized() {
+    make_documents
+    start_app
+    add_printer desk
+    local status
+    status=$("$here/big_request.py" "${server##*:}" desk 200000 "$work/doc.txt")
+    [[ $status == 0408 ]] || fail "200,000 attributes: status $status, not client-error-request-entity-too-large"
+    status=$("$here/big_request.py" "${server##*:}" desk 300 "$work/doc.txt")
+    [[ $status == 0000 || $status == 0001 ]] || fail "300 attributes: status $status"
+    ipptool -tv "$server/ipp/print/desk" "$cups_tests/get-jobs.test" >"$work/jobs.txt" 2>&1 ||
+        { cat "$work/jobs.txt" >&2; fail "the server no longer answers"; }
+    [[ $(grep -c 'job-id (integer)' "$work/jobs.txt") == 1 ]] ||
+        { cat "$work/jobs.txt" >&2; fail "the refused request left a job"; }
+    stop_app
+}
