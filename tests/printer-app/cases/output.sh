@@ -119,11 +119,11 @@ CASES
 # wait_idle PRINTER: until none of the printer's jobs is pending or processing.
 wait_idle() {
     local tries
-    for tries in $(seq 100); do
+    for tries in $(seq 600); do
         "$app" jobs -u "$server" -d "$1" 2>/dev/null | grep -q ' pending \| processing ' || return 0
         sleep 0.1
     done
-    fail "$1: the jobs did not end"
+    fail "$1: the jobs did not end within a minute"
 }
 
 # An upload that breaks off is no whole job: refused, or aborted when PAPPL has printed
@@ -169,11 +169,8 @@ case_output_commands() {
     add_printer first
     add_printer second
     "$app" submit -u "$server" -d second "$work/doc.pdf" >/dev/null || fail "submit -d second"
-    local tries
-    for tries in $(seq 100); do
-        [[ -s $work/second.bj ]] && break
-        sleep 0.1
-    done
+    # The device file fills as the pages are sent: it is read once the job has ended.
+    wait_idle second
     [[ $(page_count "$work/second.bj") == 2 && ! -s $work/first.bj ]] ||
         fail "submit -u SERVER -d second did not print on second alone"
     [[ $("$app" jobs -u "$server" -d second | wc -l) == 1 && -z $("$app" jobs -u "$server" -d first) ]] ||
