@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileDevice.h"
 #include "UriParts.h"
 
 namespace
@@ -92,7 +93,7 @@ bool DeviceWatch::IsReachable(const char* uri, std::string* why)
     if (!address.Split(uri))
         return true;
     if (strcmp(address.scheme, "file") == 0)
-        return FileIsReachable(address.resource, why);
+        return FileDevice::IsAllowed(uri, *why) && FileIsReachable(address.resource, why);
     if (strcmp(address.scheme, "socket") == 0)
         return SocketIsReachable(address, why);
     return true;

@@ -13,6 +13,8 @@
 #include "DeviceWatch.h"
 #include "DocumentFilter.h"
 #include "DocumentFormat.h"
+#include "FileDevice.h"
+#include "InstanceSocket.h"
 #include "RasterJob.h"
 #include "RequestLimits.h"
 
@@ -73,6 +75,7 @@ int PrinterApplication::Run(int argc, char* argv[])
         fprintf(stderr, "%s: %s\n", kName, error.c_str());
         return 1;
     }
+    InstanceSocket::Select(argc, argv, DefaultStateDirectory());
     return papplMainloop(argc, argv, STIPPLE_VERSION, kFooter, fCatalog.CountDrivers(),
                          fCatalog.Drivers(), AutoAdd, DescribePrinter, nullptr, nullptr,
                          CreateSystem, nullptr, this);
@@ -111,6 +114,12 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
                 error.message().c_str());
         return nullptr;
     }
+    std::string refusal;
+    if (!fAccess.Configure(num_options, options, refusal) ||
+        !InstanceSocket::Prepare(state, fAccess.AdminGroup(), refusal)) {
+        fprintf(stderr, "%s: %s\n", kName, refusal.c_str());
+        return nullptr;
+    }
 
     pappl_system_t* system = papplSystemCreate(
         PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG,
@@ -131,6 +140,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
                                  PrinterCreated, DescribePrinter, this);
     DocumentFormat::Install(system);
     DocumentFilter::Install(system);
+    fAccess.Install(system, logFile != nullptr ? logFile : "-");
     DeviceWatch::Install(system);
     // The state file takes the save callback.
     fState = std::make_unique<StateFile>(state + "/" + kName + ".state", spool);
@@ -179,6 +189,9 @@ bool PrinterApplication::DescribePrinter(pappl_system_t* system, const char* dri
 // A printer added is saved before the client is answered.
 void PrinterApplication::PrinterCreated(pappl_printer_t* printer, void* data)
 {
+    std::string why;
+    if (!FileDevice::IsAllowed(papplPrinterGetDeviceURI(printer), why))
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The device is refused: %s.", why.c_str());
     DriverCatalog::ReportSupplies(printer);
     // PAPPL 1.3.1 advertises a printer made while the system runs only on its next round of
     // DNS-SD registrations, which may be minutes away; naming the printer's service again

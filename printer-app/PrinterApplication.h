@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AccessPolicy.h"
 #include "DriverCatalog.h"
 #include "PrinterCommandLine.h"
 #include "StateFile.h"
@@ -31,6 +32,7 @@ private:
     pappl_system_t* CreateSystem(int num_options, cups_option_t* options);
 
     DriverCatalog fCatalog;
+    AccessPolicy fAccess;
     PrinterCommandLine fCommandLine;
     std::unique_ptr<StateFile> fState;
 };

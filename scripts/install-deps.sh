@@ -12,7 +12,7 @@ packages=(
     libx11-dev xvfb xauth
     cups cups-daemon cups-client cups-server-common cups-filters cups-ipp-utils
     libcups2-dev libcupsimage2-dev ghostscript bc time
-    libpappl-dev avahi-daemon dbus iproute2
+    libpappl-dev libpam0g-dev avahi-daemon dbus iproute2
     debhelper lintian debootstrap
 )
 

@@ -20,9 +20,6 @@ cups_tests=/usr/share/cups/ipptool
 
 work=$(mktemp -d)
 chmod 755 "$work"
-# PAPPL's subcommands reach a running server through a socket in $SNAP_COMMON when it is set
-# (else one in /run for root): a folder of the test's own keeps instances apart.
-export SNAP_COMMON=$work
 # Under AddressSanitizer, what the libraries keep until exit is theirs, not a leak of ours.
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp
 pids=()
@@ -51,17 +48,21 @@ fail() {
 # corner: 10 points in from the sides, 9 from the top and 20 from the bottom.
 printable_box="50 45 3009 3859"
 
-# Starts the application on a free port; sets server and app_pid.
+# Starts the application on a free port of listen_host (127.0.0.1 unless set), reached at
+# server_address (the same unless set), with file_devices (the test's folder unless set; set
+# and empty for none) the folder its file: devices may be in; sets server and app_pid.
 start_app() {
     local attempt port
+    local folder=(-o file-device-folder="${file_devices-$work}")
+    [[ -n ${file_devices-$work} ]] || folder=()
     for attempt in 1 2 3 4 5 6 7 8; do
         port=$((20000 + RANDOM % 30000))
         "$app" server -o server-hostname="${listen_host:-127.0.0.1}" -o server-port="$port" \
             -o state-directory="$work/state" -o log-file="$work/app.log" -o log-level=info \
-            "$@" </dev/null >"$work/app.out" 2>&1 &
+            "${folder[@]}" "$@" </dev/null >"$work/app.out" 2>&1 &
         app_pid=$!
         pids+=("$app_pid")
-        server=ipp://127.0.0.1:$port
+        server=ipp://${server_address:-127.0.0.1}:$port
         local tries
         for tries in $(seq 50); do
             if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -289,7 +290,7 @@ CASES
 
     # The printer outlives the server in the state directory.
     start_app
-    "$app" printers -u "$server" | grep -qx desk || fail "the printer did not outlive a restart"
+    "$app" printers -o state-directory="$work/state" | grep -qx desk || fail "the printer did not outlive a restart"
     stop_app
 }
 
