@@ -109,7 +109,8 @@ ipp_as() {
         -f "$work/doc.txt" "ipp://$credentials$address$path" "$work/requests/$test"
 }
 
-# web_as WHO PATH [FORM]: the HTTP status of a GET of PATH, or a POST of FORM, as WHO.
+# web_as WHO PATH [FORM]: the HTTP status of a GET of PATH, or a POST of FORM, as WHO, over
+# web_scheme (http unless set; PAPPL sends a remote client's administration to https).
 web_as() {
     local who=$1 path=$2 form=${3:-}
     local user=${who%%:*} auth=()
@@ -117,8 +118,8 @@ web_as() {
     local post=()
     [[ -n $form ]] && post=(--data "$form")
     local address=${server#ipp://}
-    ${ACCESS_CLIENT:-} runuser -u "$user" -- curl -s -m 30 -o /dev/null -w '%{http_code}' \
-        "${auth[@]}" "${post[@]}" "http://$address$path" || true
+    ${ACCESS_CLIENT:-} runuser -u "$user" -- curl -s -k -L -m 30 -o /dev/null -w '%{http_code}' \
+        "${auth[@]}" "${post[@]}" "${web_scheme:-http}://$address$path" || true
 }
 
 printer_names() {
@@ -215,4 +216,76 @@ case_access_local() {
 job_state_of() {
     ipptool -tv "$server/ipp/print/desk/$1" "$cups_tests/get-job-attributes.test" \
         2>/dev/null | sed -n 's/.*job-state (enum) = //p' | head -1
+}
+
+# The same requests from another host: a network namespace of the server's and one of the
+# client's, joined by a pair of virtual links. Where namespaces are not allowed the case is
+# skipped.
+case_access_remote() {
+    [[ $(id -u) -eq 0 ]] || { echo "SKIP: the access cases make users, as root"; exit 77; }
+    server_ns=stipple-as-$$
+    client_ns=stipple-ac-$$
+    if ! ip netns add "$server_ns" 2>/dev/null; then
+        echo "SKIP: network namespaces are not allowed here"
+        exit 77
+    fi
+    trap 'ip netns del "$server_ns" 2>/dev/null || true; ip netns del "$client_ns" 2>/dev/null || true; cleanup' EXIT
+    ip netns add "$client_ns"
+    ip link add "stpva$$" type veth peer name "stpvb$$"
+    ip link set "stpva$$" netns "$server_ns"
+    ip link set "stpvb$$" netns "$client_ns"
+    ip -n "$server_ns" addr add 192.0.2.1/24 dev "stpva$$"
+    ip -n "$client_ns" addr add 192.0.2.2/24 dev "stpvb$$"
+    local ns
+    for ns in "$server_ns" "$client_ns"; do
+        ip -n "$ns" link set lo up
+    done
+    ip -n "$server_ns" link set "stpva$$" up
+    ip -n "$client_ns" link set "stpvb$$" up
+    ACCESS_CLIENT="ip netns exec $client_ns" ip netns exec "$server_ns" "$0" access_remote_inside "$bin"
+}
+
+case_access_remote_inside() {
+    access_setup
+    make_documents
+    mkdir -m 777 "$work/drop"
+    local admin=root:$admin_user:$admin_password
+    web_scheme=https
+    listen_host=192.0.2.1 server_address=192.0.2.1 start_app -o admin-group="$access_group"
+    : >"$work/desk.bj"
+    "$app" add -o state-directory="$work/state" -d desk -m bjc-600 -v "file://$work/desk.bj" \
+        >/dev/null || fail "root cannot add a printer through the socket"
+    printers="desk "
+    ${ACCESS_CLIENT:-} ipptool -q -T 10 -f "$work/doc.txt" "$server/ipp/print/desk" \
+        "$cups_tests/print-job.test" || fail "another host cannot print"
+    local drop=device=file://$work/drop
+    expect_refused "Create-Printer" ipp root /ipp/system create.test "$drop" pname=drop
+    expect_refused "Create-Printer on a loopback port" ipp root /ipp/system create.test \
+        device=socket://127.0.0.1:9 pname=loop
+    expect_refused "Create-Printer with an administrator's credentials" ipp "$admin" /ipp/system \
+        create.test "$drop" pname=drop
+    expect_refused "Delete-Printer" ipp root /ipp/system delete.test id=1
+    expect_refused "Shutdown-All-Printers" ipp root /ipp/system shutdown.test
+    expect_refused "the add-printer page" web root /addprinter
+    expect_refused "the add-printer form" web root /addprinter \
+        "printer_name=drop&driver_name=bjc-600&device_uri=file://$work/drop"
+    expect_refused "the add-printer page with an administrator's credentials" web "$admin" \
+        /addprinter
+    expect_refused "the delete-printer form" web root /desk/delete "action=delete"
+    expect_refused "the settings" web root /config
+    expect_refused "the log page" web root /logs
+    expect_refused "the log" web root /logfile.txt
+    stop_app
+
+    # Asked for, remote administration is for administrators who log in.
+    listen_host=192.0.2.1 server_address=192.0.2.1 start_app -o admin-group="$access_group" \
+        -o remote-admin=yes
+    expect_refused "the add-printer page, no credentials" web root /addprinter
+    expect_refused "the add-printer page with a user's credentials" web \
+        "root:$plain_user:$plain_password" /addprinter
+    expect_refused "the log with a user's credentials" web "root:$plain_user:$plain_password" \
+        /logfile.txt
+    [[ $(web_as "$admin" /addprinter) == 200 ]] || fail "an administrator cannot see /addprinter"
+    [[ $(web_as "$admin" /logfile.txt) == 200 ]] || fail "an administrator cannot read the log"
+    stop_app
 }
