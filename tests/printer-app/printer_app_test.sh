@@ -104,6 +104,13 @@ stop_app() {
     fi
 }
 
+# printer_list: the names of the server's printers, one a line, asked for over IPP (the
+# `printers` subcommand asks through the local socket, which a read-only state folder lacks).
+printer_list() {
+    ipptool -tv "$server/ipp/system" "$here/get-printers.test" 2>/dev/null |
+        sed -n 's/^ *printer-name (nameWithoutLanguage) = //p'
+}
+
 # add_printer NAME [MODEL]: a printer whose device is the file NAME.bj.
 add_printer() {
     : >"$work/$1.bj"

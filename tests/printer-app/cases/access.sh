@@ -123,7 +123,7 @@ web_as() {
 }
 
 printer_names() {
-    "$app" printers -o state-directory="$work/state" | sort | tr '\n' ' '
+    printer_list | sort | tr '\n' ' '
 }
 
 # expect_refused WHAT KIND WHO PATH ARGS...: KIND ipp (ARGS: the test and its defines) or
@@ -287,5 +287,96 @@ case_access_remote_inside() {
         /logfile.txt
     [[ $(web_as "$admin" /addprinter) == 200 ]] || fail "an administrator cannot see /addprinter"
     [[ $(web_as "$admin" /logfile.txt) == 200 ]] || fail "an administrator cannot read the log"
+    stop_app
+}
+
+# submit_held_back PRINTER: a job for a device that cannot be opened; held_back has the
+# PRINTER/ID of each.
+held_back=()
+submit_held_back() {
+    timeout 60 ipptool -tv -f "$work/doc.txt" "$server/ipp/print/$1" "$cups_tests/print-job.test" \
+        >"$work/submit.txt" 2>&1 || fail "cannot submit to $1"
+    held_back+=("$1/$(sed -n 's/.*job-id (integer) = //p' "$work/submit.txt" | head -1)")
+}
+
+# file: devices: only inside the folder the server names for them, by their real path,
+# whichever way the printer was added; without a folder, none.
+case_access_files() {
+    make_documents
+    local devices=$work/devices
+    mkdir -p "$devices/inner" "$work/elsewhere"
+    : >"$work/outside.bj"
+    : >"$devices/ok.bj"
+    ln -s ../outside.bj "$devices/link.bj"
+    ln "$work/outside.bj" "$devices/hard.bj"
+    ln -s ../elsewhere "$devices/away"
+    mkfifo "$devices/fifo"
+    file_devices=$devices start_app
+    access_requests "$work/requests"
+    local uri count=0
+    while read -r uri; do
+        local name=refused$((++count))
+        "$app" add -u "$server" -d "$name" -m bjc-600 -v "$uri" >/dev/null 2>&1 &&
+            fail "$uri: the printer was added"
+        printer_list | grep -qx "$name" && fail "$uri: the printer is there"
+    done <<URIS
+file://$work/outside.bj
+file://$devices/../outside.bj
+file://$devices/inner/../../outside.bj
+file://$devices/link.bj
+file://$devices/hard.bj
+file://$devices/away
+file://$devices/away/
+file://$devices/fifo
+file:///etc/passwd
+URIS
+    # Added through the socket, which PAPPL serves unchecked, or kept in the state file, a
+    # device outside the folder prints nothing: the job stops the printer with the reason.
+    "$app" add -o state-directory="$work/state" -d sneaked -m bjc-600 \
+        -v "file://$devices/link.bj" >/dev/null 2>&1 || true
+    if printer_list | grep -qx sneaked; then
+        submit_held_back sneaked
+        local tries
+        for tries in $(seq 100); do
+            [[ $(printer_attribute sneaked printer-state) == stopped ]] && break
+            sleep 0.1
+        done
+        [[ $(printer_attribute sneaked printer-state) == stopped ]] ||
+            fail "a device outside the folder: the printer did not stop"
+    fi
+    # A file that turns into a link once the printer is added prints nothing there either.
+    "$app" add -u "$server" -d swapped -m bjc-600 -v "file://$devices/ok.bj" >/dev/null ||
+        fail "a file inside the folder is refused"
+    rm "$devices/ok.bj"
+    ln -s ../outside.bj "$devices/ok.bj"
+    submit_held_back swapped
+    sleep 2
+    [[ ! -s $work/outside.bj ]] || fail "a job wrote to a file outside the folder"
+    # PAPPL 1.3.1 keeps trying to open a device it cannot open, and does not shut down
+    # while it tries: the jobs are cancelled.
+    local job
+    for job in "${held_back[@]}"; do
+        ipptool -q "$server/ipp/print/${job%/*}" -d job="${job#*/}" -d who=root \
+            "$work/requests/cancel.test" || fail "cannot cancel job $job"
+    done
+
+    # Inside the folder: a file, and a folder that keeps every job, two of the same name too.
+    rm "$devices/ok.bj"
+    : >"$devices/ok.bj"
+    "$app" add -u "$server" -d inside -m bjc-600 -v "file://$devices/inner" >/dev/null ||
+        fail "a folder inside the folder is refused"
+    print_job inside "$work/doc.txt"
+    expect_completed "a job to a folder device"
+    print_job inside "$work/doc.txt"
+    expect_completed "a second job of the same name to a folder device"
+    [[ $(find "$devices/inner" -type f -size +0 | wc -l) == 2 ]] ||
+        { ls -l "$devices/inner" >&2; fail "a folder device does not keep both jobs"; }
+    [[ ! -s $work/outside.bj ]] || fail "a job wrote to a file outside the folder"
+    stop_app
+
+    # No folder named: no file devices.
+    file_devices="" start_app
+    "$app" add -u "$server" -d nofolder -m bjc-600 -v "file://$devices/ok.bj" >/dev/null 2>&1 &&
+        fail "a file device was added with no folder for them"
     stop_app
 }

@@ -142,12 +142,12 @@ case_restart_disk() {
         [[ -s $work/add.txt ]] || fail "$mode state directory: the failed add says nothing"
         grep -q "Cannot save the state.*$( [[ $mode == full ]] && echo 'No space' || echo 'Read-only')" \
             "$work/app.log" || fail "$mode state directory: the log does not say why"
-        "$app" printers -o state-directory="$work/state" >"$work/printers.txt"
+        printer_list >"$work/printers.txt"
         [[ $(cat "$work/printers.txt") == desk ]] ||
             { cat "$work/printers.txt" >&2; fail "$mode state directory: the printers are not desk alone"; }
         stop_app
         start_app
-        "$app" printers -o state-directory="$work/state" >"$work/printers.txt"
+        printer_list >"$work/printers.txt"
         [[ $(cat "$work/printers.txt") == desk ]] ||
             { cat "$work/printers.txt" >&2; fail "$mode state directory: after a restart the printers are not desk alone"; }
         stop_app
@@ -193,7 +193,7 @@ empty
 DAMAGE
     cp "$good" "$state"
     start_app
-    [[ $("$app" printers -o state-directory="$work/state" | sort | tr '\n' ' ') == "desk office " ]] ||
+    [[ $(printer_list | sort | tr '\n' ' ') == "desk office " ]] ||
         fail "the whole state file does not restore both printers"
     stop_app
 }
