@@ -50,7 +50,18 @@ case_oversized() {
     [[ $status == 0408 ]] || fail "200,000 attributes: status $status, not client-error-request-entity-too-large"
     status=$("$here/big_request.py" "${server##*:}" desk 300 "$work/doc.txt")
     [[ $status == 0000 || $status == 0001 ]] || fail "300 attributes: status $status"
-    ipptool -tv "$server/ipp/print/desk" "$cups_tests/get-jobs.test" >"$work/jobs.txt" 2>&1 ||
+    cat >"$work/all-jobs.test" <<'TEST'
+{
+    OPERATION Get-Jobs
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR language attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR keyword which-jobs all
+    STATUS successful-ok
+}
+TEST
+    ipptool -tv "$server/ipp/print/desk" "$work/all-jobs.test" >"$work/jobs.txt" 2>&1 ||
         { cat "$work/jobs.txt" >&2; fail "the server no longer answers"; }
     [[ $(grep -c 'job-id (integer)' "$work/jobs.txt") == 1 ]] ||
         { cat "$work/jobs.txt" >&2; fail "the refused request left a job"; }
