@@ -12,6 +12,7 @@
 #include <Errors.h>
 
 #include "ModelFiles.h"
+#include "PrintChoices.h"
 
 namespace
 {
@@ -25,14 +26,17 @@ constexpr const char* kManufacturer = "Canon";
 struct ClassDefaults {
     const char* printerClass;
     int resolution;
+    std::vector<std::string> resolutions;
     Margins margins;
 };
 
 // BJC printers print to about 3.4 mm from the sides, 3 mm from the top and 7 mm from the
 // bottom; whole points just inside those keep the printable area on whole dots at 360 dpi.
-constexpr ClassDefaults kClassDefaults[] = {
-    {B_BJC_PRINTER_CLASS, int(kBJCResolution), {10, 9, 10, 20}},
-    {B_BJ130E_PRINTER_CLASS, 180, {10, 9, 10, 20}},
+// Every BJC prints at 180 and 360 dpi (Ghostscript's bjc600 and bjc800 devices offer both);
+// a model with more says so in its model file.
+const ClassDefaults kClassDefaults[] = {
+    {B_BJC_PRINTER_CLASS, int(kBJCResolution), {"180", "360"}, {10, 9, 10, 20}},
+    {B_BJ130E_PRINTER_CLASS, 180, {"180"}, {10, 9, 10, 20}},
 };
 
 class ModelFileReader
@@ -51,6 +55,7 @@ private:
     status_t ParseLine(const std::string& line, PrinterModel* model);
     status_t ParseMargins(std::istringstream& values, Margins* margins);
     status_t ParseModelName(std::istringstream& values, PrinterModel* model);
+    status_t ParseResolutions(std::istringstream& values, PrinterModel* model);
 
     std::string fName;
     std::string* fProblem;
@@ -78,6 +83,7 @@ status_t ModelFileReader::ParseClassLine(const std::string& line, PrinterModel* 
     for (const ClassDefaults& defaults : kClassDefaults) {
         if (printerClass == defaults.printerClass) {
             model->resolution = defaults.resolution;
+            model->resolutions = defaults.resolutions;
             model->margins = defaults.margins;
         }
     }
@@ -111,16 +117,34 @@ status_t ModelFileReader::ParseModelName(std::istringstream& values, PrinterMode
     return B_OK;
 }
 
+status_t ModelFileReader::ParseResolutions(std::istringstream& values, PrinterModel* model)
+{
+    std::vector<std::string> names;
+    std::string name;
+    while (values >> name) {
+        if (find_print_resolution(name) == nullptr)
+            return Fail("resolutions takes 180, 360 or 720x360, not \"" + name + "\"");
+        names.push_back(name);
+    }
+    const std::string current = std::to_string(model->resolution);
+    if (std::find(names.begin(), names.end(), current) == names.end())
+        return Fail("resolutions must name the class's resolution, " + current);
+    model->resolutions = std::move(names);
+    return B_OK;
+}
+
 status_t ModelFileReader::ParseLine(const std::string& line, PrinterModel* model)
 {
     std::istringstream values(line);
     std::string key;
-    if (!(values >> key))
+    if (!(values >> key) || key.front() == '#')
         return B_OK;
     if (key == "margins")
         return ParseMargins(values, &model->margins);
     if (key == "mdl")
         return ParseModelName(values, model);
+    if (key == "resolutions")
+        return ParseResolutions(values, model);
     return Fail("unknown key \"" + key + "\"");
 }
 
@@ -171,6 +195,11 @@ status_t list_model_files(const char* directory, std::vector<std::string>* names
 }
 
 } // namespace
+
+bool PrinterModel::HasResolution(const std::string& name) const
+{
+    return std::find(resolutions.begin(), resolutions.end(), name) != resolutions.end();
+}
 
 status_t load_printer_model(const char* directory, const std::string& name, PrinterModel* model,
                             std::string* problem)

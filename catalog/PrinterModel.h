@@ -20,14 +20,20 @@ struct PrinterModel {
     std::string name;
     std::string printerClass;
     std::string manufacturer, model, deviceId;
-    int resolution; // dots per inch, both ways
+    int resolution; // dots per inch, both ways, of a job that names none
     Margins margins;
+    // The names of the resolutions (PrintChoices.h) the model prints at, the default among
+    // them: its class's unless the model file's "resolutions" line names them.
+    std::vector<std::string> resolutions = {};
+
+    bool HasResolution(const std::string& name) const;
 };
 
 // Reads every model description file of a model directory (data/bubblejet in the source,
 // etc/bubblejet in the system root); B_OK with the models sorted by name. Files whose name
-// starts with a dot are skipped. A file that is not a model description (no class line, an
-// unknown key, a bad value) is B_BAD_DATA, and *problem, when given, names the file and
+// starts with a dot are skipped; a line whose first word starts with '#' says where a
+// fact of the file comes from and is not read. A file that is not a model description (no class
+// line, an unknown key, a bad value) is B_BAD_DATA, and *problem, when given, names the file and
 // what is wrong with it, so that a broken model file stops the build that generates the
 // queues instead of dropping a model unseen. On failure *models is left empty.
 status_t load_printer_models(const char* directory, std::vector<PrinterModel>* models,

@@ -5,6 +5,7 @@
 #include <Bitmap.h>
 #include <File.h>
 
+#include "JobPrintMode.h"
 #include "catalog/ModelFiles.h"
 #include "pipeline/BJCCommandWriter.h"
 #include "pipeline/JobWriter.h"
@@ -30,6 +31,11 @@ BJC::~BJC()
 
 status_t BJC::PrintPage(BFile* spool_file, BMessage* job_settings, int32 page, int32)
 {
+    if (job_settings != nullptr) {
+        fMode = job_print_mode(*job_settings);
+        device_xres = fMode.xres;
+        device_yres = fMode.yres;
+    }
     status_t status = RasterizePage(spool_file, job_settings);
     if (status == B_OK)
         status = SendPage(page);
@@ -56,7 +62,8 @@ ssize_t BJC::WriteLoHi(int value)
 
 int BJC::InitPrinter()
 {
-    BJCCommandWriter(transport_stream).InitPrinter(device_xres, device_yres);
+    BJCCommandWriter(transport_stream)
+        .InitPrinter(PrintMode{device_xres, device_yres, fMode.method, fMode.tone});
     return 0;
 }
 
@@ -108,7 +115,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
     if (status != B_OK)
         return status;
     std::unique_ptr<BBitmap> bitmap;
-    status = PageRasterizer::Rasterize(record, PageRasterizer::ScaleFor(device_xres), &bitmap);
+    status = PageRasterizer::Rasterize(record, device_xres, device_yres, &bitmap);
     if (status != B_OK)
         return status;
     // A page left over from a call without output is not leaked.
@@ -120,7 +127,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
 status_t BJC::SendPage(int32 page)
 {
     BJCCommandWriter writer(transport_stream);
-    return JobWriter::WritePage(pixels_of(*page_bitmap),
-                                page == 1 ? CopyStart::kFirstPage : CopyStart::kLaterPage,
-                                device_xres, device_yres, writer);
+    return JobWriter::WritePage(
+        pixels_of(*page_bitmap), page == 1 ? CopyStart::kFirstPage : CopyStart::kLaterPage,
+        PrintMode{device_xres, device_yres, fMode.method, fMode.tone}, writer);
 }

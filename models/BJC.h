@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include "pipeline/PrintMode.h"
 #include "printer/Printer.h"
 
 class BBitmap;
@@ -44,4 +45,7 @@ public:
 
 private:
     status_t SendPage(int32 page);
+
+    // The medium, quality and tone of the job being printed, from its settings.
+    PrintMode fMode;
 };

@@ -54,6 +54,11 @@ void BJCCommandWriter::WriteCommand(unsigned char command, int length, const voi
 
 void BJCCommandWriter::InitPrinter(uint32 xres, uint32 yres)
 {
+    InitPrinter(PrintMode{xres, yres, std::nullopt, std::nullopt});
+}
+
+void BJCCommandWriter::InitPrinter(const PrintMode& mode)
+{
     // ESC [ K, length 2, data 00 0F
     static constexpr unsigned char kResetMode[7] = {0x1B, 0x5B, 0x4B, 0x02, 0x00, 0x00, 0x0F};
     // ESC ( a 01
@@ -65,8 +70,21 @@ void BJCCommandWriter::InitPrinter(uint32 xres, uint32 yres)
 
     WriteBytes(kResetMode, sizeof(kResetMode));
     WriteCommand('a', 1, &kStartPrinting);
-    WriteCommand('l', 1, &kMedia);
+    if (mode.method) {
+        // ESC ( l 14 MEDIA, ESC ( c 14 MEDIA|QUALITY THICK|BLACK
+        const PrintMethod& method = *mode.method;
+        const unsigned char media[2] = {kMedia, method.media};
+        const unsigned char printMethod[3] = {
+            kMedia, static_cast<unsigned char>(method.media | method.quality),
+            method.thicknessAndBlack};
+        WriteCommand('l', 2, media);
+        WriteCommand('c', 3, printMethod);
+    } else {
+        WriteCommand('l', 1, &kMedia);
+    }
     WriteCommand('g', 3, kGraphics);
+    const uint32 xres = mode.xres;
+    const uint32 yres = mode.yres;
     // ESC ( d: one resolution for both axes, or the vertical one first.
     if (yres == xres) {
         WriteCommand('d', 2, nullptr);

@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include "PrintMode.h"
+
 class BDataIO;
 
 // Writes Canon BJ printer commands to a byte sink. The printer gets each piece of a command
@@ -31,6 +33,8 @@ public:
     void WriteCommand(unsigned char command, int length, const void* data);
 
     void InitPrinter(uint32 xres, uint32 yres);
+    // The initialisation for the mode: as above, with the print method when it has one.
+    void InitPrinter(const PrintMode& mode);
     // The reset sequence; returns the result of its last write.
     ssize_t ExitPrinter();
     ssize_t BeginPage();

@@ -176,6 +176,16 @@ status_t CommandStreamDecoder::DecodeParameters(char letter, std::span<const uin
             fPageOpen = true;
         *detail = "data " + hex_bytes(data);
         return B_OK;
+    case 'c':
+        // The print method: the medium in the high nibble of the second byte, the quality
+        // mode in its low nibble; thick media and double black in the third.
+        *detail = "data " + hex_bytes(data);
+        if (data.size() == 3)
+            *detail += ": media " + std::to_string(data[1] >> 4) + ", quality " +
+                       std::to_string(data[1] & 0x0F) + ", thick " +
+                       std::to_string(data[2] & 0x0F) + ", double black " +
+                       std::to_string(data[2] >> 4);
+        return B_OK;
     case 'a':
     case 'g':
     case 'l':

@@ -11,6 +11,7 @@
 
 #include "BJCCommandWriter.h"
 #include "PageEncoder.h"
+#include "ToneCurve.h"
 
 namespace
 {
@@ -18,15 +19,18 @@ namespace
 constexpr int kMaxThreadsBesideARasterizer = 4;
 constexpr size_t kCopyChunk = 64 * 1024;
 
-// Halftones, packs and compresses the page and writes it as it follows the initialisation.
+// Tones, halftones, packs and compresses the page and writes it as it follows the
+// initialisation.
 status_t encode(const PixelBuffer& page, EncodingThreads threads, BJCCommandWriter& writer,
-                CopyStart start, uint32 xres, uint32 yres)
+                CopyStart start, const PrintMode& mode)
 {
+    if (mode.tone)
+        ToneCurve(*mode.tone).Apply(page);
     PageEncoder encoder(page);
     if (status_t status = encoder.Encode(JobWriter::PageThreads(threads)); status != B_OK)
         return status;
     if (start == CopyStart::kFirstPage)
-        writer.InitPrinter(xres, yres);
+        writer.InitPrinter(mode);
     encoder.WritePage(writer);
     return writer.InitCheck();
 }
@@ -40,10 +44,10 @@ int JobWriter::PageThreads(EncodingThreads threads)
                                                      : std::min(idle, kMaxThreadsBesideARasterizer);
 }
 
-status_t JobWriter::WritePage(const PixelBuffer& page, CopyStart start, uint32 xres, uint32 yres,
+status_t JobWriter::WritePage(const PixelBuffer& page, CopyStart start, const PrintMode& mode,
                               BJCCommandWriter& writer)
 {
-    return encode(page, EncodingThreads::kAllIdleCores, writer, start, xres, yres);
+    return encode(page, EncodingThreads::kAllIdleCores, writer, start, mode);
 }
 
 std::string JobWriter::TemporaryDirectory()
@@ -53,11 +57,16 @@ std::string JobWriter::TemporaryDirectory()
 }
 
 JobWriter::JobWriter(BDataIO* output, uint32 xres, uint32 yres, EncodingThreads threads)
-    : fOutput(output), fThreads(threads)
+    : JobWriter(output, PrintMode{xres, yres, std::nullopt, std::nullopt}, threads)
+{
+}
+
+JobWriter::JobWriter(BDataIO* output, const PrintMode& mode, EncodingThreads threads)
+    : fOutput(output), fThreads(threads), fMode(mode)
 {
     BMallocIO initialisation;
     BJCCommandWriter writer(&initialisation);
-    writer.InitPrinter(xres, yres);
+    writer.InitPrinter(mode);
     const auto* bytes = static_cast<const unsigned char*>(initialisation.Buffer());
     fInitialisation.assign(bytes, bytes + initialisation.BufferLength());
     if (writer.InitCheck() != B_OK)
@@ -99,7 +108,7 @@ status_t JobWriter::SendPage(const PixelBuffer& page, const std::function<bool()
         return fStatus;
     BMallocIO bytes;
     BJCCommandWriter writer(&bytes);
-    if (status_t status = encode(page, fThreads, writer, CopyStart::kLaterPage, 0, 0);
+    if (status_t status = encode(page, fThreads, writer, CopyStart::kLaterPage, fMode);
         status != B_OK)
         return Fail(status, Failure::kEncoding);
     if (canceled())

@@ -7,6 +7,7 @@
 #include <SupportDefs.h>
 
 #include "PixelBuffer.h"
+#include "PrintMode.h"
 
 class BDataIO;
 class BJCCommandWriter;
@@ -52,10 +53,12 @@ public:
     // initialisation first when the page starts its copy, then the page, encoded on every
     // idle core. Nothing is written when it cannot be encoded (B_NO_MEMORY); else the
     // writer's status.
-    static status_t WritePage(const PixelBuffer& page, CopyStart start, uint32 xres, uint32 yres,
+    static status_t WritePage(const PixelBuffer& page, CopyStart start, const PrintMode& mode,
                               BJCCommandWriter& writer);
 
     JobWriter(BDataIO* output, uint32 xres, uint32 yres, EncodingThreads threads);
+    // A job in that mode: its tone curve is applied to each page before halftoning.
+    JobWriter(BDataIO* output, const PrintMode& mode, EncodingThreads threads);
     ~JobWriter();
     JobWriter(const JobWriter&) = delete;
     JobWriter& operator=(const JobWriter&) = delete;
@@ -86,6 +89,7 @@ private:
 
     BDataIO* fOutput;
     EncodingThreads fThreads;
+    PrintMode fMode;
     int fCopies = 1;
     Collation fCollation = Collation::kCollated;
     std::vector<unsigned char> fInitialisation;

@@ -41,6 +41,28 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
     return status;
 }
 
+// A page twice as wide: each pixel of the narrow page twice.
+status_t widen(const BBitmap& narrow, std::unique_ptr<BBitmap>* wide)
+{
+    const PixelBuffer from = pixels_of(narrow);
+    if (double(from.columns) * 2 > BBitmap::kMaxDimension ||
+        double(from.columns) * 2 * from.rows > double(BBitmap::kMaxPixels))
+        return B_BAD_DATA;
+    const BRect bounds(0, 0, float(from.columns * 2 - 1), float(from.rows - 1));
+    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(bounds, 0, B_RGB32));
+    if (!bitmap || bitmap->InitCheck() != B_OK)
+        return B_NO_MEMORY;
+    const PixelBuffer to = pixels_of(*bitmap);
+    for (int32 y = 0; y < from.rows; ++y) {
+        const auto* in = reinterpret_cast<const uint32*>(from.Row(y));
+        auto* out = reinterpret_cast<uint32*>(to.Row(y));
+        for (int32 x = 0; x < from.columns; ++x)
+            out[2 * x] = out[2 * x + 1] = in[x];
+    }
+    *wide = std::move(bitmap);
+    return B_OK;
+}
+
 } // namespace
 
 PixelBuffer pixels_of(const BBitmap& bitmap)
@@ -93,4 +115,16 @@ status_t PageRasterizer::Rasterize(const PageRecord& record, float scale,
         return status;
     *page = std::move(bitmap);
     return B_OK;
+}
+
+status_t PageRasterizer::Rasterize(const PageRecord& record, uint32 xres, uint32 yres,
+                                   std::unique_ptr<BBitmap>* page)
+{
+    if (xres != 2 * yres)
+        return Rasterize(record, ScaleFor(xres), page);
+    std::unique_ptr<BBitmap> narrow;
+    status_t status = Rasterize(record, ScaleFor(yres), &narrow);
+    if (status == B_OK)
+        status = widen(*narrow, page);
+    return status;
 }

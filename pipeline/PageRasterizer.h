@@ -28,6 +28,12 @@ public:
     // is drawn, B_NO_MEMORY when its bitmap cannot be had.
     static status_t Rasterize(const PageRecord& record, float scale,
                               std::unique_ptr<BBitmap>* page);
+
+    // The page drawn at yres and widened to twice as many columns when xres is twice yres
+    // (720 x 360 dpi): every pixel is doubled across, so that the halftoner places dots on
+    // the finer grid. Any other xres is drawn at xres both ways.
+    static status_t Rasterize(const PageRecord& record, uint32 xres, uint32 yres,
+                              std::unique_ptr<BBitmap>* page);
 };
 
 // The bitmap's pixels as the raster passes see them: W and H are its bounds' width and height

@@ -13,6 +13,7 @@
 #include <PrintAddOnDefs.h>
 
 #include "OpenPrinter.h"
+#include "catalog/PrinterModel.h"
 #include "documents/Document.h"
 #include "documents/DocumentType.h"
 #include "documents/InputFile.h"
@@ -205,7 +206,8 @@ int PrintCommand::Run() const
     PrinterDirectory directory(printer);
     if (int result = open_printer(printer, &directory); result != 0)
         return result;
-    if (std::string problem; directory.CheckModel(&problem) != B_OK) {
+    PrinterModel model;
+    if (std::string problem; directory.CheckModel(&problem, &model) != B_OK) {
         report_error("%s; make the printer anew with \"stipple remove-printer %s\" and "
                      "\"stipple add-printer %s --model MODEL\"",
                      problem.c_str(), printer.c_str(), printer.c_str());
@@ -224,7 +226,8 @@ int PrintCommand::Run() const
     if (DriverSetup::JobSettingsFor(driver, directory, &settings) != B_OK)
         return 1;
     JobSettings::SetCopies(&settings, copies);
-    if (std::string problem; sheet.Apply(&settings, &problem) != B_OK) {
+    if (std::string problem; sheet.Apply(&settings, &problem) != B_OK ||
+                             printing.Apply(&settings, &model, &problem) != B_OK) {
         report_error("%s", problem.c_str());
         return 1;
     }
@@ -254,7 +257,8 @@ int SpoolCommand::Run() const
         return 1;
     BMessage settings = JobSettings::Defaults();
     JobSettings::SetCopies(&settings, copies);
-    if (std::string problem; sheet.Apply(&settings, &problem) != B_OK) {
+    if (std::string problem; sheet.Apply(&settings, &problem) != B_OK ||
+                             printing.Apply(&settings, nullptr, &problem) != B_OK) {
         report_error("%s", problem.c_str());
         return 1;
     }

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "host/spool/QualityChoice.h"
 #include "host/spool/SheetChoice.h"
 
 // `stipple print PRINTER FILE... [--copies N] [--title TEXT] [--media NAME]
-// [--orientation portrait|landscape]`: spools each document and hands it to the driver's
+// [--orientation portrait|landscape] [--resolution 180|360|720x360] [--media-type NAME]
+// [--quality draft|normal|high]`: spools each document and hands it to the driver's
 // take_job; `stipple testpage PRINTER` prints the built-in test page the same way.
 class PrintCommand
 {
@@ -16,13 +18,15 @@ public:
     int copies = 1;
     std::string title;
     SheetChoice sheet;
+    QualityChoice printing;
     bool testPage = false;
 
     int Run() const;
 };
 
-// `stipple spool FILE... -o JOB.spool [--copies N] [--media NAME] [--orientation O]`: writes
-// the spool file print would hand to the driver, with the driver's default settings.
+// `stipple spool FILE... -o JOB.spool [--copies N] [--media NAME] [--orientation O]` and
+// print's --resolution, --media-type and --quality: writes the spool file print would hand
+// to the driver, with the driver's default settings.
 class SpoolCommand
 {
 public:
@@ -31,6 +35,7 @@ public:
     int copies = 1;
     std::string title;
     SheetChoice sheet;
+    QualityChoice printing;
 
     int Run() const;
 };

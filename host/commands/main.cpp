@@ -10,6 +10,7 @@
 #include "PreviewCommand.h"
 #include "PrinterCommands.h"
 #include "catalog/MediaSize.h"
+#include "catalog/PrintChoices.h"
 #include "host/files/InterruptCleanup.h"
 #include "host/printers/PrinterConnection.h"
 #include "host/spool/JobSettings.h"
@@ -102,6 +103,21 @@ void add_sheet_options(CLI::App* command, SheetChoice& sheet)
         ->default_str("portrait");
 }
 
+// The resolution, medium and quality mode; the catalog's names, checked as the job starts.
+void add_quality_options(CLI::App* command, QualityChoice& printing)
+{
+    command->add_option("--resolution", printing.resolution,
+                        "180, 360 or 720x360 dpi, where the printer's model has it. Default: "
+                        "the quality's, else 360");
+    command->add_option("--media-type", printing.mediaType,
+                        "The medium: " + media_type_names() +
+                            ". Sets the printer's media mode and the ink limit and tone "
+                            "curve of the medium");
+    command->add_option("--quality", printing.quality,
+                        "draft (180 dpi, the printer's draft mode), normal (360 dpi) or high "
+                        "(720x360 dpi where the model has it, the printer's high mode)");
+}
+
 void add_print_commands(CLI::App& app, Commands& c)
 {
     CLI::App* print = app.add_subcommand(
@@ -113,6 +129,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->capture_default_str();
     print->add_option("-t,--title", c.print.title, "The job's title");
     add_sheet_options(print, c.print.sheet);
+    add_quality_options(print, c.print.printing);
     print->callback([&c] { c.run = [&c] { return c.print.Run(); }; });
 
     CLI::App* testPage = app.add_subcommand(
@@ -133,6 +150,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->capture_default_str();
     spool->add_option("-t,--title", c.spool.title, "The job's title");
     add_sheet_options(spool, c.spool.sheet);
+    add_quality_options(spool, c.spool.printing);
     spool->callback([&c] { c.run = [&c] { return c.spool.Run(); }; });
 
     CLI::App* preview = app.add_subcommand(

@@ -230,7 +230,7 @@ std::string PrinterDirectory::ReadAttribute(const char* attribute) const
     return value.substr(0, value.find('\0'));
 }
 
-status_t PrinterDirectory::CheckModel(std::string* problem) const
+status_t PrinterDirectory::CheckModel(std::string* problem, PrinterModel* printerModel) const
 {
     std::string name = ReadAttribute(B_PRINTER_MODEL_ATTR);
     if (name.empty()) {
@@ -256,6 +256,8 @@ status_t PrinterDirectory::CheckModel(std::string* problem) const
                         : "which the driver does not know");
         status = B_NOT_SUPPORTED;
     }
+    if (status == B_OK && printerModel != nullptr)
+        *printerModel = std::move(model);
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include <SupportDefs.h>
 
 class BMessage;
+struct PrinterModel;
 
 // A printer: its spool directory, "printers/NAME" in the user settings directory, with the
 // attributes the driver and the transports read and the page and job settings the host
@@ -55,8 +56,9 @@ public:
 
     // Whether the driver prints for the printer's model: the model names a file of the model
     // directory whose class is the BJC class. Any other printer takes a job and prints
-    // nothing of it, so a job is refused first, with the reason in *problem.
-    status_t CheckModel(std::string* problem) const;
+    // nothing of it, so a job is refused first, with the reason in *problem. The model is
+    // left in *model when one is given.
+    status_t CheckModel(std::string* problem, PrinterModel* model = nullptr) const;
 
     // B_ENTRY_NOT_FOUND when none are stored. Settings that cannot be read, or are not
     // the settings the host stores, are an error with the reason in *problem; a FIFO or a

@@ -43,6 +43,12 @@ TEST(PrinterModelTest, ReadsTheShippedModelsSortedWithClassDefaults)
     EXPECT_EQ(bjc600->margins.top, 9);
     EXPECT_EQ(bjc600->margins.right, 10);
     EXPECT_EQ(bjc600->margins.bottom, 20);
+    EXPECT_EQ(bjc600->resolutions, std::vector<std::string>({"180", "360"}));
+    EXPECT_FALSE(bjc600->HasResolution("720x360"));
+    auto bjc4300 = std::find_if(models.begin(), models.end(),
+                                [](const PrinterModel& model) { return model.name == "BJC-4300"; });
+    ASSERT_NE(bjc4300, models.end());
+    EXPECT_TRUE(bjc4300->HasResolution("720x360"));
     EXPECT_EQ(models.front().name, "BJ-130e");
     EXPECT_EQ(models.front().printerClass, "bj130e");
 }
@@ -84,6 +90,8 @@ TEST(PrinterModelTest, DamagedModelFilesFailTheWholeDirectoryAndNameTheFile)
         {"class bjc\nmdl A;B\n", "mdl"},
         {"class bjc\nmdl\n", "mdl"},
         {longLine.c_str(), "longer"},
+        {"class bjc\nresolutions 180 300\n", "not \"300\""},
+        {"class bjc\nresolutions 180 720x360\n", "must name the class's resolution, 360"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -466,6 +466,97 @@ TEST_F(StippleCommandTest, LaysDocumentsOnTheChosenSheet)
     EXPECT_EQ(Run({"spool", "wide.jpg", "-o", "x.spool", "--orientation", "sideways"}).exitCode, 2);
 }
 
+// Where the ink of a page starts, in dots from the sheet's left and top edges.
+struct InkStart {
+    int left = -1;
+    int top = -1;
+};
+
+InkStart ink_start(const Dots& dots)
+{
+    InkStart start;
+    for (int y = 0; y < dots.height; y++) {
+        for (int x = 0; x < dots.width; x++) {
+            if (!dots.At(x, y))
+                continue;
+            if (start.top < 0)
+                start.top = y;
+            if (start.left < 0 || x < start.left)
+                start.left = x;
+        }
+    }
+    return start;
+}
+
+TEST_F(StippleCommandTest, PrintsAtTheResolutionsMediaAndQualitiesTheModelHas)
+{
+    Result added = Run({"add-printer", "desk", "--model", "BJC-4300", "--transport", "File",
+                        "--address", "out.bj"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    write_pdf(File("square.pdf"));
+    // The PDF's black rectangle starts 10 points from the left and the top at every
+    // resolution, to within a dot.
+    struct Case {
+        std::vector<std::string> options;
+        const char* resolutionCommand;
+        const char* printMethod; // none: the stream carries no ESC ( c
+        int xres, yres;
+    } cases[] = {
+        {{"--resolution", "180"}, "resolution 180 dpi", nullptr, 180, 180},
+        {{"--resolution", "360"}, "resolution 360 dpi", nullptr, 360, 360},
+        {{"--resolution", "720x360"}, "resolution 720 x 360 dpi", nullptr, 720, 360},
+        {{"--quality", "draft"}, "resolution 180 dpi", "data 14 02 00", 180, 180},
+        {{"--quality", "high", "--media-type", "coated"},
+         "resolution 720 x 360 dpi",
+         "data 14 11 10",
+         720,
+         360},
+        {{"--media-type", "Transparency"}, "resolution 360 dpi", "data 14 20 00", 360, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> print = {"print", "desk", "square.pdf"};
+        print.insert(print.end(), c.options.begin(), c.options.end());
+        Result printed = Run(print);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        Result listed = Run({"decode", "--list", "out.bj"});
+        EXPECT_NE(listed.out.find(c.resolutionCommand), std::string::npos) << listed.out;
+        const size_t method = listed.out.find("ESC ( c");
+        if (c.printMethod == nullptr)
+            EXPECT_EQ(method, std::string::npos);
+        else
+            EXPECT_NE(listed.out.find(c.printMethod, method), std::string::npos) << listed.out;
+        ASSERT_EQ(Run({"decode", "out.bj", "-o", "printed.png"}).exitCode, 0);
+        const InkStart start = ink_start(read_dots(File("printed.png")));
+        EXPECT_NEAR(start.left, 10.0 * c.xres / 72, 1.0);
+        EXPECT_NEAR(start.top, 10.0 * c.yres / 72, 1.0);
+    }
+
+    Result old = Run(
+        {"add-printer", "old", "--model", "BJC-600", "--transport", "File", "--address", "old.bj"});
+    ASSERT_EQ(old.exitCode, 0) << old.err;
+    struct Refusal {
+        std::vector<std::string> arguments;
+        const char* message;
+    } refusals[] = {
+        {{"print", "old", "square.pdf", "--resolution", "720x360"},
+         "the BJC-600 does not print at 720x360 dpi; the resolutions are: 180, 360"},
+        {{"print", "desk", "square.pdf", "--resolution", "300"},
+         "there is no resolution \"300\"; the resolutions are: 180, 360, 720x360"},
+        {{"print", "desk", "square.pdf", "--media-type", "glossy"},
+         "the media types are: plain, coated, transparency"},
+        {{"spool", "square.pdf", "-o", "x.spool", "--quality", "best"},
+         "the qualities are: normal, draft, high"},
+    };
+    for (const Refusal& r : refusals) {
+        Result refused = Run(r.arguments);
+        EXPECT_EQ(refused.exitCode, 1) << r.message;
+        EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(fs::exists(File("old.bj")));
+    EXPECT_FALSE(fs::exists(File("x.spool")));
+}
+
 size_t count_lines(const std::string& text)
 {
     return size_t(std::count(text.begin(), text.end(), '\n'));

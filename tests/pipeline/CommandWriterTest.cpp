@@ -127,3 +127,33 @@ TEST(CommandWriter, FirstFailedOrShortWriteSticksAndStopsTheStream)
 }
 
 } // namespace
+
+// The bytes are those Ghostscript's bjc600 device sends for the same medium and quality.
+TEST(CommandWriter, PrintMethodFollowsTheMediaCommand)
+{
+    struct Case {
+        const char* name;
+        PrintMethod method;
+        Bytes commands;
+    };
+    const Case cases[] = {
+        {"coated, draft",
+         {0x10, 0x02, 0x00},
+         {0x1B, 0x28, 0x6C, 0x02, 0x00, 0x14, 0x10, 0x1B, 0x28, 0x63, 0x03, 0x00, 0x14, 0x12,
+          0x00}},
+        {"envelope, high",
+         {0x80, 0x01, 0x11},
+         {0x1B, 0x28, 0x6C, 0x02, 0x00, 0x14, 0x80, 0x1B, 0x28, 0x63, 0x03, 0x00, 0x14, 0x81,
+          0x11}},
+    };
+    for (const Case& c : cases) {
+        RecordingStream stream;
+        BJCCommandWriter(&stream).InitPrinter(PrintMode{360, 360, c.method, std::nullopt});
+        const Bytes all = stream.AllBytes();
+        ASSERT_EQ(all.size(), 34u + 1 + 8) << c.name;
+        EXPECT_EQ(Bytes(all.begin() + 13, all.begin() + 28), c.commands) << c.name;
+        EXPECT_EQ(Bytes(all.begin() + 28, all.begin() + 36),
+                  Bytes({0x1B, 0x28, 0x67, 0x03, 0x00, 0x75, 0x01, 0x72}))
+            << c.name;
+    }
+}

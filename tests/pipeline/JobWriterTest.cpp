@@ -115,7 +115,7 @@ TEST(JobWriterTest, WritesAPageForAJobLoopOfItsOwn)
         BMallocIO sink;
         BJCCommandWriter writer(&sink);
         Page dotted(true);
-        EXPECT_EQ(JobWriter::WritePage(dotted.Pixels(), start, 360, 360, writer), B_OK);
+        EXPECT_EQ(JobWriter::WritePage(dotted.Pixels(), start, PrintMode{}, writer), B_OK);
         EXPECT_EQ(Written(sink), start == CopyStart::kFirstPage
                                      ? Concat({&kBJCInitialisation, &kDottedPage})
                                      : kDottedPage);

@@ -1,0 +1,99 @@
+#include "PrintChoices.h"
+
+#include <algorithm>
+#include <strings.h>
+#include <vector>
+
+namespace
+{
+
+constexpr PrintResolution kResolutions[] = {
+    {"180", 180, 180},
+    {"360", 360, 360},
+    {"720x360", 720, 360},
+};
+
+// The codes are those Ghostscript's bjc600 device sends for its media types. The ink limits
+// and dot gains are this driver's own: paper spreads a dot most, coated paper less, film
+// hardly at all and takes less ink before it pools; thick media are treated as paper.
+constexpr MediaType kMediaTypes[] = {
+    {"plain", "Plain paper", 0x00, 0x00, 1.0, 0.20},
+    {"coated", "Coated paper", 0x10, 0x00, 1.0, 0.30},
+    {"transparency", "Transparency film", 0x20, 0x00, 0.75, 0.45},
+    {"envelope", "Envelope", 0x80, 0x01, 1.0, 0.20},
+    {"card", "Card", 0x90, 0x01, 1.0, 0.25},
+    {"other", "Other thick media", 0xF0, 0x01, 1.0, 0.20},
+};
+
+constexpr PrintQuality kQualities[] = {
+    {"normal", 0x00, 0x00, "360"},
+    {"draft", 0x02, 0x00, "180"},
+    {"high", 0x01, 0x10, "720x360"},
+};
+
+template <typename Entry>
+const Entry* find_named(std::span<const Entry> entries, const std::string& name)
+{
+    auto found = std::find_if(entries.begin(), entries.end(), [&name](const Entry& entry) {
+        return strcasecmp(entry.name, name.c_str()) == 0;
+    });
+    return found != entries.end() ? &*found : nullptr;
+}
+
+template <typename Entry> std::string names_of(std::span<const Entry> entries)
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : entries)
+        names.emplace_back(entry.name);
+    return join_names(names);
+}
+
+} // namespace
+
+std::span<const PrintResolution> bjc_print_resolutions()
+{
+    return kResolutions;
+}
+
+const PrintResolution* find_print_resolution(const std::string& name)
+{
+    return find_named(bjc_print_resolutions(), name);
+}
+
+std::span<const MediaType> bjc_media_types()
+{
+    return kMediaTypes;
+}
+
+const MediaType* find_media_type(const std::string& name)
+{
+    return find_named(bjc_media_types(), name);
+}
+
+std::span<const PrintQuality> bjc_print_qualities()
+{
+    return kQualities;
+}
+
+const PrintQuality* find_print_quality(const std::string& name)
+{
+    return find_named(bjc_print_qualities(), name);
+}
+
+std::string join_names(std::span<const std::string> names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
+std::string media_type_names()
+{
+    return names_of(bjc_media_types());
+}
+
+std::string print_quality_names()
+{
+    return names_of(bjc_print_qualities());
+}

@@ -1,0 +1,79 @@
+#include "QualityChoice.h"
+
+#include <Message.h>
+
+#include "catalog/PrintChoices.h"
+#include "catalog/PrinterModel.h"
+
+namespace
+{
+
+std::string resolutions_of(const PrinterModel* model)
+{
+    std::vector<std::string> names;
+    for (const PrintResolution& resolution : bjc_print_resolutions()) {
+        if (model == nullptr || model->HasResolution(resolution.name))
+            names.emplace_back(resolution.name);
+    }
+    return join_names(names);
+}
+
+bool prints_at(const PrinterModel* model, const PrintResolution& resolution)
+{
+    return model == nullptr || model->HasResolution(resolution.name);
+}
+
+void set_string(BMessage* settings, const char* name, const char* value)
+{
+    settings->RemoveName(name);
+    settings->AddString(name, value);
+}
+
+void set_resolution(BMessage* settings, const PrintResolution& resolution)
+{
+    settings->RemoveName("xres");
+    settings->RemoveName("yres");
+    settings->AddInt64("xres", int64(resolution.xres));
+    settings->AddInt64("yres", int64(resolution.yres));
+}
+
+} // namespace
+
+status_t QualityChoice::Apply(BMessage* settings, const PrinterModel* model,
+                              std::string* problem) const
+{
+    const PrintResolution* chosen = nullptr;
+    if (!resolution.empty()) {
+        chosen = find_print_resolution(resolution);
+        if (chosen == nullptr || !prints_at(model, *chosen)) {
+            *problem = (chosen == nullptr
+                            ? "there is no resolution \"" + resolution + "\""
+                            : "the " + model->name + " does not print at " + resolution + " dpi") +
+                       "; the resolutions are: " + resolutions_of(model);
+            return B_BAD_VALUE;
+        }
+    }
+    const MediaType* media = nullptr;
+    if (!mediaType.empty() && (media = find_media_type(mediaType)) == nullptr) {
+        *problem = "there is no media type \"" + mediaType +
+                   "\"; the media types are: " + media_type_names();
+        return B_BAD_VALUE;
+    }
+    const PrintQuality* level = nullptr;
+    if (!quality.empty() && (level = find_print_quality(quality)) == nullptr) {
+        *problem = "there is no print quality \"" + quality +
+                   "\"; the qualities are: " + print_quality_names();
+        return B_BAD_VALUE;
+    }
+    if (chosen == nullptr && level != nullptr) {
+        const PrintResolution* own = find_print_resolution(level->resolution);
+        chosen = prints_at(model, *own) ? own : find_print_resolution("360");
+    }
+    if (chosen != nullptr)
+        set_resolution(settings, *chosen);
+    if (media != nullptr)
+        set_string(settings, kMediaTypeKey, media->name);
+    if (level != nullptr)
+        set_string(settings, kPrintQualityKey, level->name);
+    return B_OK;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "pipeline/PrintMode.h"
+
+class BMessage;
+
+// The print mode a job's settings ask for. "xres" and "yres" give the resolution when they
+// are one of the BJC resolutions, else the job prints at 360 dpi; "media_type" and
+// "print_quality", when they name a medium or a quality mode, give the print method. The
+// tone curve is the medium's (plain paper's when none is named) for every job but one at
+// 360 dpi that names neither, which prints as it always has.
+PrintMode job_print_mode(const BMessage& settings);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include <SupportDefs.h>
+
+// What the printer is told of a job's medium and quality mode: ESC ( l's media byte and the
+// three bytes of ESC ( c, the print method.
+struct PrintMethod {
+    unsigned char media;             // the medium's code, high nibble
+    unsigned char quality;           // the quality mode's code, low nibble
+    unsigned char thicknessAndBlack; // thick media 0x01, double black 0x10
+};
+
+// What the page needs of its medium, applied to the grays before halftoning: the most ink
+// it takes, as a fraction of full coverage, and the coverage that half coverage asked
+// becomes, allowing for the spread of the ink.
+struct ToneSetting {
+    double inkLimit;
+    double halfToneCoverage;
+};
+
+// How a job prints: its resolution and, when it chose a medium or a quality, the print
+// method; every job but the default one has a tone setting. A job that chose neither sends the
+// initialisation it always has: ESC ( l with the feed byte alone and no ESC ( c, the printer
+// keeping its own settings.
+struct PrintMode {
+    uint32 xres = 360;
+    uint32 yres = 360;
+    std::optional<PrintMethod> method;
+    std::optional<ToneSetting> tone;
+};
