@@ -17,12 +17,12 @@ constexpr PrintResolution kResolutions[] = {
 // and dot gains are this driver's own: paper spreads a dot most, coated paper less, film
 // hardly at all and takes less ink before it pools; thick media are treated as paper.
 constexpr MediaType kMediaTypes[] = {
-    {"plain", "Plain paper", 0x00, 0x00, 1.0, 0.20},
-    {"coated", "Coated paper", 0x10, 0x00, 1.0, 0.30},
-    {"transparency", "Transparency film", 0x20, 0x00, 0.75, 0.45},
-    {"envelope", "Envelope", 0x80, 0x01, 1.0, 0.20},
-    {"card", "Card", 0x90, 0x01, 1.0, 0.25},
-    {"other", "Other thick media", 0xF0, 0x01, 1.0, 0.20},
+    {"plain", "stationery", "Plain paper", 0x00, 0x00, 1.0, 0.20},
+    {"coated", "stationery-coated", "Coated paper", 0x10, 0x00, 1.0, 0.30},
+    {"transparency", "transparency", "Transparency film", 0x20, 0x00, 0.75, 0.45},
+    {"envelope", "envelope", "Envelope", 0x80, 0x01, 1.0, 0.20},
+    {"card", "cardstock", "Card", 0x90, 0x01, 1.0, 0.25},
+    {"other", "other", "Other thick media", 0xF0, 0x01, 1.0, 0.20},
 };
 
 constexpr PrintQuality kQualities[] = {
@@ -68,6 +68,15 @@ std::span<const MediaType> bjc_media_types()
 const MediaType* find_media_type(const std::string& name)
 {
     return find_named(bjc_media_types(), name);
+}
+
+const MediaType* find_pwg_media_type(const std::string& pwgName)
+{
+    for (const MediaType& media : bjc_media_types()) {
+        if (pwgName == media.pwgName)
+            return &media;
+    }
+    return nullptr;
 }
 
 std::span<const PrintQuality> bjc_print_qualities()

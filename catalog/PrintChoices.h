@@ -26,6 +26,7 @@ const PrintResolution* find_print_resolution(const std::string& name);
 // the page gets for half coverage asked.
 struct MediaType {
     const char* name;
+    const char* pwgName; // the IPP media-type keyword
     const char* displayName;
     unsigned char code;
     unsigned char thick;
@@ -36,6 +37,7 @@ struct MediaType {
 // Plain paper first: it is the medium a job that names none prints on.
 std::span<const MediaType> bjc_media_types();
 const MediaType* find_media_type(const std::string& name);
+const MediaType* find_pwg_media_type(const std::string& pwgName);
 
 // A quality mode: the low nibble of ESC ( c's second byte, what it adds to ESC ( c's third
 // (the high mode's double black), and the resolution the mode prints at when the job names

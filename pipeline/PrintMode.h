@@ -4,6 +4,10 @@
 
 #include <SupportDefs.h>
 
+struct MediaType;
+struct PrintQuality;
+struct PrintResolution;
+
 // What the printer is told of a job's medium and quality mode: ESC ( l's media byte and the
 // three bytes of ESC ( c, the print method.
 struct PrintMethod {
@@ -30,3 +34,10 @@ struct PrintMode {
     std::optional<PrintMethod> method;
     std::optional<ToneSetting> tone;
 };
+
+// The mode of a job at that resolution on that medium in that quality mode, each of the
+// catalog (PrintChoices.h): the print method when a medium or a quality is given, and the
+// tone curve of the medium (plain paper's when none is) for every job but one at 360 dpi
+// that gives neither.
+PrintMode print_mode_for(const PrintResolution& resolution, const MediaType* media,
+                         const PrintQuality* quality);

@@ -15,6 +15,7 @@
 #include "DriverCatalog.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
+#include "OptionsPrintMode.h"
 #include "PrintableArea.h"
 #include "documents/ImageDocument.h"
 #include "documents/InputFile.h"
@@ -195,8 +196,7 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {
         DeviceStream stream(device);
-        JobWriter output(&stream, uint32(model->resolution), uint32(model->resolution),
-                         EncodingThreads::kAllIdleCores);
+        JobWriter output(&stream, print_mode_of(*options, *model), EncodingThreads::kAllIdleCores);
         printed = output.SetCopies(options->copies, Collation::kCollated) == B_OK
                       ? PrintPages(job, documents, *model, *options, output)
                       : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");

@@ -10,6 +10,7 @@
 #include "PrinterIcon.h"
 #include "RasterJob.h"
 #include "catalog/MediaSize.h"
+#include "catalog/PrintChoices.h"
 
 namespace
 {
@@ -67,8 +68,9 @@ void DescribeMedia(const Margins& margins, pappl_pr_driver_data_t* data)
     data->bottom_top = ToHundredthsOfMillimetre(std::max(margins.top, margins.bottom));
     data->num_source = 1;
     data->source[0] = "main";
-    data->num_type = 1;
-    data->type[0] = "stationery";
+    data->num_type = 0;
+    for (const MediaType& type : bjc_media_types())
+        data->type[data->num_type++] = type.pwgName;
     data->num_bin = 1;
     data->bin[0] = "face-up";
     data->bin_default = 0;
@@ -178,6 +180,8 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;
     data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
     data->content_default = PAPPL_CONTENT_AUTO;
+    // Draft and high send the printer's draft and high modes and the tone curve of the
+    // medium; normal leaves the printer in its own mode, as a job always has.
     data->quality_default = IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_AUTO;
     data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;

@@ -8,6 +8,7 @@
 #include "DriverCatalog.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
+#include "OptionsPrintMode.h"
 #include "UploadEnd.h"
 
 namespace
@@ -50,10 +51,10 @@ void RasterJob::Ended(pappl_job_t* job)
                  "add up.");
 }
 
-RasterJob::RasterJob(const PrinterModel& model, pappl_device_t* device, int copies)
+RasterJob::RasterJob(const PrinterModel& model, const PrintMode& mode, pappl_device_t* device,
+                     int copies)
     : fDevice(device), fPage(model.margins, model.resolution),
-      fOutput(&fDevice, uint32(model.resolution), uint32(model.resolution),
-              EncodingThreads::kAllIdleCores)
+      fOutput(&fDevice, mode, EncodingThreads::kAllIdleCores)
 {
     fOutput.SetCopies(copies, Collation::kCollated);
 }
@@ -71,7 +72,8 @@ bool RasterJob::StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_de
     // PAPPL prints every copy of a JPEG or PNG itself; raster documents leave them to the
     // driver.
     const int copies = IsRasterDocument(job) ? options->copies : 1;
-    auto raster = std::unique_ptr<RasterJob>(new (std::nothrow) RasterJob(*model, device, copies));
+    auto raster = std::unique_ptr<RasterJob>(
+        new (std::nothrow) RasterJob(*model, print_mode_of(*options, *model), device, copies));
     if (!raster || raster->fOutput.InitCheck() != B_OK)
         return fail_job(job, B_NO_MEMORY, "No memory or temporary file for the job.");
     if (IsRasterDocument(job)) {

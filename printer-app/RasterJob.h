@@ -24,7 +24,7 @@ public:
     static void Ended(pappl_job_t* job);
 
 private:
-    RasterJob(const PrinterModel& model, pappl_device_t* device, int copies);
+    RasterJob(const PrinterModel& model, const PrintMode& mode, pappl_device_t* device, int copies);
 
     static RasterJob* Of(pappl_job_t* job);
     static bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);

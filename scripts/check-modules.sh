@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # The modules each module may include from, besides itself and the kit.
 declare -A allowed=(
     [kit]=""
-    [pipeline]=""
+    [pipeline]="catalog"
     [catalog]=""
     [windows]="catalog"
     [printer]="windows catalog"

@@ -190,3 +190,36 @@ case_output_commands() {
     [[ $("$app" printers -u "$server") == first ]] || fail "delete -u SERVER -d second did not delete second alone"
     stop_app
 }
+
+# print-quality draft and high send the printer's draft and high modes (ESC ( c), normal the
+# stream as it always was; a media-type other than stationery sends its medium. Each stream
+# differs from the others.
+case_output_quality() {
+    make_documents
+    start_app
+    add_printer desk
+    local quality media method
+    while read -r quality media method; do
+        : >"$work/desk.bj"
+        "$app" submit -u "$server" -d desk -o print-quality="$quality" -o media-type="$media" \
+            "$work/doc.pdf" >/dev/null || fail "submit print-quality=$quality media-type=$media"
+        wait_idle desk
+        [[ $(page_count "$work/desk.bj") == 2 ]] ||
+            fail "print-quality=$quality media-type=$media did not print"
+        "$stipple" decode --list "$work/desk.bj" >"$work/list.txt"
+        if [[ $method == none ]]; then
+            ! grep -q 'ESC ( c' "$work/list.txt" || fail "print-quality=$quality sent a print method"
+        else
+            grep -q "ESC ( c .*data $method" "$work/list.txt" ||
+                { head -8 "$work/list.txt" >&2; fail "print-quality=$quality media-type=$media: not $method"; }
+        fi
+        md5sum <"$work/desk.bj" >>"$work/sums.txt"
+    done <<'CASES'
+normal stationery none
+draft stationery 14 02 00
+high stationery 14 01 10
+normal transparency 14 20 00
+CASES
+    [[ $(sort -u "$work/sums.txt" | wc -l) == 4 ]] || fail "two qualities gave the same stream"
+    stop_app
+}

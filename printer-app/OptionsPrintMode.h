@@ -1,0 +1,13 @@
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include "pipeline/PrintMode.h"
+
+struct PrinterModel;
+
+// The print mode of a job's options at the model's resolution: print-quality draft and high
+// are the printer's draft and high modes, and a media-type other than stationery is that
+// medium, each with the medium's tone curve; normal quality on stationery prints as a job
+// always has.
+PrintMode print_mode_of(const pappl_pr_options_t& options, const PrinterModel& model);
