@@ -20,6 +20,10 @@ cups_tests=/usr/share/cups/ipptool
 
 work=$(mktemp -d)
 chmod 755 "$work"
+# A subcommand given no -o state-directory reaches the server through the socket of the
+# instance whose state is $STATE_DIRECTORY, and PAPPL's take that socket for some
+# subcommands even when -u names the server: it is the test's own instance.
+export STATE_DIRECTORY=$work/state
 # Under AddressSanitizer, what the libraries keep until exit is theirs, not a leak of ours.
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp
 pids=()
