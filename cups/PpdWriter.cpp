@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "catalog/MediaSize.h"
+#include "catalog/PrintChoices.h"
 #include "catalog/PrinterModel.h"
 
 namespace
@@ -104,6 +105,29 @@ void write_raster_options(std::ostream& out, int resolution)
         << "*CloseUI: *ColorModel\n";
 }
 
+// The media and quality modes of the catalog. The filter reads the choices from the job's
+// options; the code sets the raster's MediaType for a filter that reads the page header.
+void write_print_options(std::ostream& out)
+{
+    out << "\n*OpenUI *MediaType/Media Type: PickOne\n"
+        << "*OrderDependency: 10 AnySetup *MediaType\n"
+        << "*DefaultMediaType: " << bjc_media_types().front().name << "\n";
+    for (const MediaType& media : bjc_media_types()) {
+        out << "*MediaType " << media.name << "/" << media.displayName << ": \"<</MediaType("
+            << media.name << ")>>setpagedevice\"\n";
+    }
+    out << "*CloseUI: *MediaType\n"
+        << "\n*OpenUI *cupsPrintQuality/Print Quality: PickOne\n"
+        << "*OrderDependency: 10 AnySetup *cupsPrintQuality\n"
+        << "*DefaultcupsPrintQuality: Normal\n";
+    for (const PrintQuality& quality : bjc_print_qualities()) {
+        std::string name = quality.name;
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        out << "*cupsPrintQuality " << name << "/" << name << ": \"\"\n";
+    }
+    out << "*CloseUI: *cupsPrintQuality\n";
+}
+
 } // namespace
 
 std::string pc_file_name(const PrinterModel& model)
@@ -124,6 +148,7 @@ std::string ppd_for_model(const PrinterModel& model)
     write_page_sizes(out, "PageRegion", "");
     write_page_areas(out, model.margins);
     write_raster_options(out, model.resolution);
+    write_print_options(out);
     out << "\n*DefaultFont: Courier\n";
     return out.str();
 }

@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "catalog/PrintChoices.h"
+
 namespace
 {
 
@@ -37,11 +39,23 @@ std::string describe(status_t status)
     return std::string(strstatus(status));
 }
 
+PrintMode print_mode_of(const FilterJob& job)
+{
+    const PrintResolution resolution{"", uint32(job.resolution), uint32(job.resolution)};
+    const MediaType* media = find_media_type(job.mediaType);
+    const PrintQuality* quality = find_print_quality(job.quality);
+    if (media == &bjc_media_types().front())
+        media = nullptr;
+    if (quality == &bjc_print_qualities().front())
+        quality = nullptr;
+    return print_mode_for(resolution, media, quality);
+}
+
 } // namespace
 
 RasterFilter::RasterFilter(BDataIO* input, BDataIO* output, const FilterJob& job)
-    : fReader(input), fJob(job), fWriter(output, uint32(fJob.resolution), uint32(fJob.resolution),
-                                         EncodingThreads::kBesideARasterizer)
+    : fReader(input), fJob(job),
+      fWriter(output, print_mode_of(fJob), EncodingThreads::kBesideARasterizer)
 {
     fJob.copies = std::clamp(fJob.copies, 1, int(kMaxCopies));
     if (fWriter.InitCheck() != B_OK)

@@ -23,6 +23,10 @@ struct FilterJob {
     Collation collation = Collation::kUncollated;
     // The model's resolution, both ways; raster at any other is refused.
     int resolution = int(kBJCResolution);
+    // The PPD's MediaType and cupsPrintQuality as the job chose them, by the catalog's
+    // names (PrintChoices.h); plain and Normal, the defaults, print as a job always has.
+    std::string mediaType;
+    std::string quality;
     // Set from a signal handler when the job is cancelled.
     const std::atomic<bool>* cancelled = nullptr;
 };

@@ -91,7 +91,8 @@ void catch_signals()
     signal(SIGPIPE, SIG_IGN);
 }
 
-Collation collation_of(const char* optionText)
+// The job's options the filter reads: collation, the medium and the quality.
+void read_options(const char* optionText, FilterJob* job)
 {
     cups_option_t* options = nullptr;
     const int count = cupsParseOptions(optionText, 0, &options);
@@ -102,8 +103,12 @@ Collation collation_of(const char* optionText)
     if ((collate != nullptr && strcasecmp(collate, "false") != 0) ||
         (handling != nullptr && strcmp(handling, "separate-documents-collated-copies") == 0))
         collation = Collation::kCollated;
+    job->collation = collation;
+    const char* media = cupsGetOption("MediaType", count, options);
+    const char* quality = cupsGetOption("cupsPrintQuality", count, options);
+    job->mediaType = media != nullptr ? media : "";
+    job->quality = quality != nullptr ? quality : "";
     cupsFreeOptions(count, options);
-    return collation;
 }
 
 // When a job is cancelled the filter before this one may die first, which looks like a
@@ -166,7 +171,7 @@ int main(int argc, char** argv)
     }
     FilterJob job;
     job.copies = std::atoi(argv[4]);
-    job.collation = collation_of(argv[5]);
+    read_options(argv[5], &job);
     job.cancelled = &gCancelled;
     return run(input, job);
 }

@@ -77,13 +77,12 @@ struct DriverPage {
     std::vector<unsigned char> gray; // its page bitmap as gray, kLetterWidth by kLetterHeight
 };
 
-DriverPage print_with_driver(SpoolPage& spool)
+DriverPage print_with_driver(SpoolPage& spool, const BMessage& settings = BMessage())
 {
     DriverPage page;
-    BMessage settings;
     BJC printer;
     spool.file.Seek(0, SEEK_MODE_SET);
-    EXPECT_EQ(printer.RasterizePage(&spool.file, &settings), B_OK);
+    EXPECT_EQ(printer.RasterizePage(&spool.file, nullptr), B_OK);
     const BBitmap* bitmap = printer.page_bitmap;
     page.gray.resize(size_t(kLetterWidth) * kLetterHeight);
     for (unsigned y = 0; y < kLetterHeight; y++) {
@@ -97,7 +96,8 @@ DriverPage print_with_driver(SpoolPage& spool)
     RecordingStream stream;
     printer.transport_stream = &stream;
     spool.file.Seek(0, SEEK_MODE_SET);
-    EXPECT_EQ(printer.PrintPage(&spool.file, &settings, 1, 1), 0);
+    BMessage jobSettings(settings);
+    EXPECT_EQ(printer.PrintPage(&spool.file, &jobSettings, 1, 1), 0);
     printer.transport_stream = nullptr;
     page.bytes = stream.AllBytes();
     return page;
@@ -184,6 +184,45 @@ TEST_F(RasterFilterTest, SendsTheDriversBytesForTheSamePageBitmapWhereverCupsCro
         ASSERT_EQ(run.status, B_OK) << run.problem;
         EXPECT_TRUE(run.bytes == driver.bytes);
     }
+}
+
+// The PPD's MediaType and cupsPrintQuality give the driver's bytes for the same medium and
+// quality: the print method and the medium's tone curve. Plain and Normal are the defaults
+// and keep the stream as it was.
+TEST_F(RasterFilterTest, MediaTypeAndQualityGiveTheDriversBytesForThem)
+{
+    SpoolPage spool(draw_shapes);
+    const DriverPage plain = print_with_driver(spool);
+    struct Case {
+        const char* media;
+        const char* quality;
+    };
+    const Case cases[] = {{"coated", "High"}, {"plain", "Draft"}, {"transparency", "Normal"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.media) + " " + c.quality);
+        BMessage settings;
+        if (strcmp(c.media, "plain") != 0)
+            settings.AddString("media_type", c.media);
+        if (strcmp(c.quality, "Normal") != 0)
+            settings.AddString("print_quality", c.quality);
+        const DriverPage driver = print_with_driver(spool, settings);
+        EXPECT_FALSE(driver.bytes == plain.bytes);
+        RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+        stream.Page(RasterStream::GrayHeader(kLetterWidth, kLetterHeight, 612, 792, 0, 0),
+                    plain.gray);
+        FilterJob job;
+        job.mediaType = c.media;
+        job.quality = c.quality;
+        const FilterRun run = run_filter(stream.Bytes(), job);
+        ASSERT_EQ(run.status, B_OK) << run.problem;
+        EXPECT_TRUE(run.bytes == driver.bytes);
+    }
+    FilterJob defaults;
+    defaults.mediaType = "plain";
+    defaults.quality = "Normal";
+    RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+    stream.Page(RasterStream::GrayHeader(kLetterWidth, kLetterHeight, 612, 792, 0, 0), plain.gray);
+    EXPECT_TRUE(run_filter(stream.Bytes(), defaults).bytes == plain.bytes);
 }
 
 TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLastWord)
