@@ -187,7 +187,35 @@ case_output_commands() {
     stop_app
     start_app
     "$app" delete -u "$server" -d second >/dev/null || fail "delete -u SERVER -d second"
-    [[ $("$app" printers -u "$server") == first ]] || fail "delete -u SERVER -d second did not delete second alone"
+    [[ -z $(printer_attribute second printer-name) && $(printer_attribute first printer-name) == first ]] ||
+        fail "delete -u SERVER -d second did not delete second alone"
+    stop_app
+}
+
+# A folder device keeps every job in a file of its own: a second job of the same name adds
+# a file beside the first, which stays whole.
+case_output_folder() {
+    make_documents
+    start_app
+    mkdir "$work/folder"
+    "$app" add -u "$server" -d folder -m bjc-600 -v "file://$work/folder" >/dev/null ||
+        fail "cannot add the folder printer"
+    # upload.py names each job after how its upload ends: both are "chunked".
+    local upload=$here/upload.py port=${server##*:} format file
+    while read -r format file; do
+        [[ $(python3 "$upload" "$port" folder "$format" "$work/$file" all chunked) == 0000 ]] ||
+            fail "$file was refused"
+        wait_idle folder
+    done <<'CASES'
+text/plain doc.txt
+application/pdf doc.pdf
+CASES
+    local outputs=("$work"/folder/*)
+    [[ ${#outputs[@]} == 2 ]] || { ls -l "$work/folder" >&2; fail "two jobs of one name left ${#outputs[@]} files"; }
+    for file in "${outputs[@]}"; do
+        [[ $(page_count "$file") == 2 ]] || fail "$file: not the job's two pages"
+    done
+    cmp -s "${outputs[@]}" && fail "the two jobs' files are the same"
     stop_app
 }
 
