@@ -5,9 +5,9 @@
 #include <Bitmap.h>
 #include <File.h>
 
-#include "JobPrintMode.h"
 #include "catalog/ModelFiles.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/JobPrintMode.h"
 #include "pipeline/JobWriter.h"
 #include "pipeline/PackBits.h"
 #include "pipeline/PageRasterizer.h"

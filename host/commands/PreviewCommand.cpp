@@ -20,9 +20,11 @@
 #include "host/spool/JobSpooler.h"
 #include "host/spool/SpoolCheck.h"
 #include "host/terminal/HostMessages.h"
+#include "pipeline/JobPrintMode.h"
 #include "pipeline/PageEncoder.h"
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
+#include "pipeline/ToneCurve.h"
 #include "printer/DefaultSettings.h"
 #include "windows/BitmapWindow.h"
 
@@ -30,13 +32,12 @@ namespace
 {
 
 // The whole bitmap, in colour.
-status_t write_raster(const BBitmap& bitmap, const std::string& path)
+status_t write_raster(const BBitmap& bitmap, const PrintMode& mode, const std::string& path)
 {
     PixelBuffer page = pixels_of(bitmap);
     int32 width = page.columns;
     int32 height = page.rows;
-    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, kDefaultDotsPerInch,
-                     kDefaultDotsPerInch);
+    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, mode.xres, mode.yres);
     std::vector<uint8> row(size_t(width) * 3);
     for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
         const uint8* pixel = page.Row(y);
@@ -52,13 +53,14 @@ status_t write_raster(const BBitmap& bitmap, const std::string& path)
 
 // Only the area the printer gets, W - 1 columns of H - 1 rows, with the dots the driver's
 // encoder sends; a page without such an area is one white dot.
-status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const std::string& path)
+status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const PrintMode& mode,
+                    const std::string& path)
 {
     const PixelBuffer page = pixels_of(bitmap);
     const int32 columns = page.ProcessedColumns();
     const int32 rows = page.ProcessedRows();
     PngWriter writer(path, std::max(columns, int32(1)), std::max(rows, int32(1)),
-                     PngWriter::Kind::Bilevel, kDefaultDotsPerInch, kDefaultDotsPerInch);
+                     PngWriter::Kind::Bilevel, mode.xres, mode.yres);
     if (columns == 0 || rows == 0) {
         const std::vector<uint8> blank((size_t(std::max(columns, int32(1))) + 7) / 8, 0);
         for (int32 y = 0; y < std::max(rows, int32(1)); y++)
@@ -74,7 +76,8 @@ status_t write_dots(const PageEncoder& encoder, const BBitmap& bitmap, const std
 // memory that the documents are spooled into first, so that the preview reads exactly what
 // the driver would.
 status_t open_spool(const std::vector<InputFile>& files, const SheetChoice& sheet,
-                    std::unique_ptr<BPositionIO>* spool, std::string* error)
+                    const BMessage& settings, std::unique_ptr<BPositionIO>* spool,
+                    std::string* error)
 {
     if (files.size() == 1 && sniff_document_type(files[0].Bytes()) == DocumentType::Spool) {
         auto file = std::make_unique<BFile>(files[0].DescriptorPath().c_str(), B_READ_ONLY);
@@ -85,9 +88,6 @@ status_t open_spool(const std::vector<InputFile>& files, const SheetChoice& shee
         *spool = std::move(file);
         return B_OK;
     }
-    BMessage settings = JobSettings::Defaults();
-    if (sheet.Apply(&settings, error) != B_OK)
-        return B_BAD_VALUE;
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
     if (Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents, error,
@@ -126,9 +126,17 @@ int PreviewCommand::Run() const
         return 1;
     }
     std::string error;
+    BMessage settings = JobSettings::Defaults();
+    if (sheet.Apply(&settings, &error) != B_OK ||
+        printing.Apply(&settings, nullptr, &error) != B_OK) {
+        report_error("%s", error.c_str());
+        return 1;
+    }
+    // A spool file given as input previews as the driver prints it with those choices.
+    const PrintMode mode = job_print_mode(settings);
     std::unique_ptr<BPositionIO> spool;
     std::vector<off_t> pageStarts;
-    if (open_spool(files, sheet, &spool, &error) != B_OK ||
+    if (open_spool(files, sheet, settings, &spool, &error) != B_OK ||
         check_spool_file(spool.get(), &pageStarts, &error) != B_OK) {
         report_error("%s", error.c_str());
         return 1;
@@ -143,13 +151,14 @@ int PreviewCommand::Run() const
             report_error("page %d of the spool file is damaged", int(page));
             return 1;
         }
-        if (status_t status = PageRasterizer::Rasterize(
-                record, PageRasterizer::ScaleFor(kDefaultDotsPerInch), &bitmap);
+        if (status_t status = PageRasterizer::Rasterize(record, mode.xres, mode.yres, &bitmap);
             status != B_OK) {
             report_error("page %d cannot be drawn: %s", int(page), strstatus(status));
             return 1;
         }
         report_progress("preview: page %d of %d", int(page), int(pageCount));
+        if (stage == Stage::Dots && mode.tone)
+            ToneCurve(*mode.tone).Apply(pixels_of(*bitmap));
         PageEncoder encoder(pixels_of(*bitmap));
         if (stage == Stage::Dots && encoder.Encode(count_available_cores()) != B_OK) {
             report_error("page %d cannot be halftoned: out of memory", int(page));
@@ -157,8 +166,8 @@ int PreviewCommand::Run() const
         }
         if (!outputPattern.empty()) {
             std::string path = pattern.PathFor(page, pageCount);
-            status_t status = stage == Stage::Dots ? write_dots(encoder, *bitmap, path)
-                                                   : write_raster(*bitmap, path);
+            status_t status = stage == Stage::Dots ? write_dots(encoder, *bitmap, mode, path)
+                                                   : write_raster(*bitmap, mode, path);
             if (status != B_OK) {
                 report_error("%s: %s", path.c_str(), strstatus(status));
                 return 1;

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "host/spool/QualityChoice.h"
 #include "host/spool/SheetChoice.h"
 
 // `stipple preview FILE... -o PATTERN.png [--stage raster|dots] [--window] [--media NAME]
-// [--orientation O]`: renders every page as the driver would, to PNG: the page bitmap before
-// halftoning, or the black and white dots the printer gets.
+// [--orientation O]` and print's --resolution, --media-type and --quality: renders every page
+// as the driver would, to PNG: the page bitmap at the resolution before halftoning, or the
+// black and white dots the printer gets.
 class PreviewCommand
 {
 public:
@@ -18,6 +20,7 @@ public:
     Stage stage = Stage::Dots;
     bool window = false;
     SheetChoice sheet;
+    QualityChoice printing;
 
     int Run() const;
 };

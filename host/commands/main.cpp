@@ -168,6 +168,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->transform(CLI::CheckedTransformer(stages, CLI::ignore_case))
         ->default_str("dots");
     add_sheet_options(preview, c.preview.sheet);
+    add_quality_options(preview, c.preview.printing);
     CLI::Option* window =
         preview->add_flag("--window", c.preview.window, "Shows each page in a preview window");
     preview->callback([&c, output, window] {

@@ -527,7 +527,15 @@ TEST_F(StippleCommandTest, PrintsAtTheResolutionsMediaAndQualitiesTheModelHas)
         else
             EXPECT_NE(listed.out.find(c.printMethod, method), std::string::npos) << listed.out;
         ASSERT_EQ(Run({"decode", "out.bj", "-o", "printed.png"}).exitCode, 0);
-        const InkStart start = ink_start(read_dots(File("printed.png")));
+        // The preview shows the dots the printer gets, at every resolution and medium.
+        std::vector<std::string> preview = {"preview", "square.pdf", "-o", "dots.png"};
+        preview.insert(preview.end(), c.options.begin(), c.options.end());
+        Result previewed = Run(preview);
+        ASSERT_EQ(previewed.exitCode, 0) << previewed.err;
+        const Dots printedDots = read_dots(File("printed.png"));
+        EXPECT_GT(printedDots.Count(), 1000u);
+        EXPECT_EQ(count_differences(printedDots, read_dots(File("dots.png"))), 0u);
+        const InkStart start = ink_start(printedDots);
         EXPECT_NEAR(start.left, 10.0 * c.xres / 72, 1.0);
         EXPECT_NEAR(start.top, 10.0 * c.yres / 72, 1.0);
     }

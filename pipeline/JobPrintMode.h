@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/PrintMode.h"
+#include "PrintMode.h"
 
 class BMessage;
 
