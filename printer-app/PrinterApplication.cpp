@@ -164,10 +164,10 @@ bool PrinterApplication::Operation(pappl_client_t* client, void*)
     return RequestLimits::Respond(client);
 }
 
-void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t*, pappl_job_t* job,
+void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                                pappl_event_t event, void* data)
 {
-    static_cast<PrinterApplication*>(data)->fState->Event(system, event);
+    static_cast<PrinterApplication*>(data)->fState->Event(system, printer, event);
     if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED))
         RasterJob::Ended(job);
 }

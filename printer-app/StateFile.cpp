@@ -173,6 +173,7 @@ status_t StateFile::Open(pappl_system_t* system, std::string* error)
         return status;
     papplSystemSetSaveCallback(system, SaveCallback, this);
     papplSystemAddTimerCallback(system, 0, 0, StartRestoredJobs, this);
+    papplSystemAddTimerCallback(system, 0, 1, WakeToSave, this);
     return B_OK;
 }
 
@@ -202,13 +203,23 @@ bool StateFile::SaveCallback(pappl_system_t* system, void* data)
 }
 
 // A job is saved as soon as it is made, before its document arrives and before the client is
-// answered, so a job accepted is never lost to a restart. PAPPL calls this event holding only
-// read locks, which a save takes too (the printer's writers wait for the save, a
-// millisecond); later changes of a job are saved by PAPPL's run loop.
-void StateFile::Event(pappl_system_t* system, pappl_event_t event)
+// answered, so a job accepted is never lost to a restart. PAPPL calls this event holding read
+// locks of the system, the printer and the job, so the printer's job thread waits for the save
+// and then runs in step with this client thread, which PAPPL 1.3.1's start of the next job does
+// not survive (it starts the new job twice, and the server crashes or locks up). So a job is
+// saved here only on a printer with no other job; otherwise the run loop, woken every second,
+// saves it.
+void StateFile::Event(pappl_system_t* system, pappl_printer_t* printer, pappl_event_t event)
 {
-    if (event & PAPPL_EVENT_JOB_CREATED)
+    if ((event & PAPPL_EVENT_JOB_CREATED) && printer != nullptr &&
+        papplPrinterGetNumberOfActiveJobs(printer) <= 1)
         Save(system);
+}
+
+// PAPPL saves a change only when its run loop wakes, which may be half a minute away.
+bool StateFile::WakeToSave(pappl_system_t*, void*)
+{
+    return true;
 }
 
 // PAPPL 1.3.1 starts a printer's pending jobs only when a new job arrives; a restored printer
