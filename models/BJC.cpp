@@ -1,6 +1,7 @@
 #include "BJC.h"
 
 #include <memory>
+#include <optional>
 
 #include <Bitmap.h>
 #include <File.h>
@@ -13,6 +14,7 @@
 #include "pipeline/PageRasterizer.h"
 #include "pipeline/PageRecord.h"
 #include "pipeline/ScanLinePacker.h"
+#include "pipeline/ToneCurve.h"
 
 BJC::BJC()
 {
@@ -115,7 +117,12 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
     if (status != B_OK)
         return status;
     std::unique_ptr<BBitmap> bitmap;
-    status = PageRasterizer::Rasterize(record, device_xres, device_yres, &bitmap);
+    // The page is toned as it is drawn, and sent without the tone.
+    std::optional<ToneCurve> tone;
+    if (fMode.tone)
+        tone.emplace(*fMode.tone);
+    status = PageRasterizer::Rasterize(record, device_xres, device_yres, tone ? &*tone : nullptr,
+                                       &bitmap);
     if (status != B_OK)
         return status;
     // A page left over from a call without output is not leaked.
@@ -129,5 +136,5 @@ status_t BJC::SendPage(int32 page)
     BJCCommandWriter writer(transport_stream);
     return JobWriter::WritePage(
         pixels_of(*page_bitmap), page == 1 ? CopyStart::kFirstPage : CopyStart::kLaterPage,
-        PrintMode{device_xres, device_yres, fMode.method, fMode.tone}, writer);
+        PrintMode{device_xres, device_yres, fMode.method, std::nullopt}, writer);
 }

@@ -8,6 +8,7 @@
 #include <View.h>
 
 #include "PageRecord.h"
+#include "ToneCurve.h"
 
 namespace
 {
@@ -41,8 +42,9 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
     return status;
 }
 
-// A page twice as wide: each pixel of the narrow page twice.
-status_t widen(const BBitmap& narrow, std::unique_ptr<BBitmap>* wide)
+// A page twice as wide: each pixel of the narrow page twice, toned on the way when a tone
+// curve is given.
+status_t widen(const BBitmap& narrow, const ToneCurve* tone, std::unique_ptr<BBitmap>* wide)
 {
     const PixelBuffer from = pixels_of(narrow);
     if (double(from.columns) * 2 > BBitmap::kMaxDimension ||
@@ -56,8 +58,10 @@ status_t widen(const BBitmap& narrow, std::unique_ptr<BBitmap>* wide)
     for (int32 y = 0; y < from.rows; ++y) {
         const auto* in = reinterpret_cast<const uint32*>(from.Row(y));
         auto* out = reinterpret_cast<uint32*>(to.Row(y));
-        for (int32 x = 0; x < from.columns; ++x)
-            out[2 * x] = out[2 * x + 1] = in[x];
+        for (int32 x = 0; x < from.columns; ++x) {
+            const uint32 pixel = tone != nullptr ? tone->Pixel(in[x]) : in[x];
+            out[2 * x] = out[2 * x + 1] = pixel;
+        }
     }
     *wide = std::move(bitmap);
     return B_OK;
@@ -118,13 +122,17 @@ status_t PageRasterizer::Rasterize(const PageRecord& record, float scale,
 }
 
 status_t PageRasterizer::Rasterize(const PageRecord& record, uint32 xres, uint32 yres,
-                                   std::unique_ptr<BBitmap>* page)
+                                   const ToneCurve* tone, std::unique_ptr<BBitmap>* page)
 {
-    if (xres != 2 * yres)
-        return Rasterize(record, ScaleFor(xres), page);
+    if (xres != 2 * yres) {
+        status_t status = Rasterize(record, ScaleFor(xres), page);
+        if (status == B_OK && tone != nullptr)
+            tone->Apply(pixels_of(**page));
+        return status;
+    }
     std::unique_ptr<BBitmap> narrow;
     status_t status = Rasterize(record, ScaleFor(yres), &narrow);
     if (status == B_OK)
-        status = widen(*narrow, page);
+        status = widen(*narrow, tone, page);
     return status;
 }

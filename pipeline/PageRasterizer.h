@@ -9,6 +9,7 @@
 
 class BBitmap;
 class PageRecord;
+class ToneCurve;
 
 // Draws a page record into a new 32-bit page bitmap: the union of the pictures' rectangles,
 // scaled from 1/72 inch to pixels, sizes a white bitmap, and every picture is replayed with
@@ -31,9 +32,10 @@ public:
 
     // The page drawn at yres and widened to twice as many columns when xres is twice yres
     // (720 x 360 dpi): every pixel is doubled across, so that the halftoner places dots on
-    // the finer grid. Any other xres is drawn at xres both ways.
+    // the finer grid. Any other xres is drawn at xres both ways. The tone curve, when one
+    // is given, is applied as the page is widened, in the same pass.
     static status_t Rasterize(const PageRecord& record, uint32 xres, uint32 yres,
-                              std::unique_ptr<BBitmap>* page);
+                              const ToneCurve* tone, std::unique_ptr<BBitmap>* page);
 };
 
 // The bitmap's pixels as the raster passes see them: W and H are its bounds' width and height

@@ -26,15 +26,18 @@ ToneCurve::ToneCurve(const ToneSetting& setting)
 
 void ToneCurve::Apply(const PixelBuffer& page) const
 {
-    const int32 pixelBytes = bytes_per_pixel(page.layout);
-    // The fourth byte of a 32-bit pixel holds no colour.
-    const int32 colourBytes = std::min(pixelBytes, 3);
-    for (int32 y = 0; y < page.rows; ++y) {
-        unsigned char* row = page.Row(y);
-        for (int32 x = 0; x < page.columns; ++x) {
-            unsigned char* pixel = row + ptrdiff_t(x) * pixelBytes;
-            for (int32 byte = 0; byte < colourBytes; ++byte)
-                pixel[byte] = fLevels[pixel[byte]];
+    if (page.layout == PixelLayout::kGray8) {
+        for (int32 y = 0; y < page.rows; ++y) {
+            unsigned char* row = page.Row(y);
+            for (int32 x = 0; x < page.columns; ++x)
+                row[x] = fLevels[row[x]];
         }
+        return;
+    }
+    // White stays white: the runs of white of a page of text cost a compare a pixel.
+    for (int32 y = 0; y < page.rows; ++y) {
+        auto* pixel = reinterpret_cast<uint32*>(page.Row(y));
+        for (int32 x = 0; x < page.columns; ++x)
+            pixel[x] = Pixel(pixel[x]);
     }
 }

@@ -1,7 +1,8 @@
 // One letter page of text at 360 dpi through the printer: drawing the spooled page into
 // the page bitmap, and the whole page from its record to the last byte on a transport that
-// drops the bytes. The thread argument limits the process to that many cores. Before the
-// benchmarks the peak memory of one page is measured against the size of its bitmap.
+// drops the bytes, also at 720 x 360 dpi. The thread argument limits the process to that many
+// cores. Before the benchmarks the peak memory of one page is measured against the size of its
+// bitmap.
 
 #include <benchmark/benchmark.h>
 
@@ -76,11 +77,11 @@ void Rasterize(benchmark::State& state)
     }
 }
 
-void PrintTextPage(benchmark::State& state)
+// The text page with those job settings, as many times as the benchmark runs.
+void PrintWith(benchmark::State& state, BMessage settings)
 {
     const CoreLimit limit(int(state.range(0)));
     SpooledPages spool(Page(), 1);
-    BMessage settings;
     NullTransport transport;
     BJC printer;
     printer.transport_stream = &transport;
@@ -91,6 +92,23 @@ void PrintTextPage(benchmark::State& state)
     }
     printer.transport_stream = nullptr;
     state.counters["page_bytes"] = double(transport.bytes) / double(state.iterations());
+}
+
+void PrintTextPage(benchmark::State& state)
+{
+    PrintWith(state, BMessage());
+}
+
+// The text page at 360 dpi (wide 0) and at 720 x 360 dpi (wide 1), whose page is drawn at
+// 360 dpi and doubled across, toned in the same pass, before halftoning.
+void PrintAtResolution(benchmark::State& state)
+{
+    const bool wide = state.range(1) != 0;
+    BMessage settings;
+    settings.AddInt64("xres", wide ? 720 : 360);
+    settings.AddInt64("yres", 360);
+    state.SetLabel(wide ? "720x360" : "360");
+    PrintWith(state, settings);
 }
 
 std::vector<int64_t> CoreCounts()
@@ -121,6 +139,12 @@ void CoresAndBlank(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(Rasterize)->Apply(CoresAndBlank);
 BENCHMARK(PrintTextPage)->Apply(Cores);
+BENCHMARK(PrintAtResolution)->Apply([](benchmark::internal::Benchmark* benchmark) {
+    for (int64_t wide : {0, 1})
+        for (int64_t cores : CoreCounts())
+            benchmark->Args({cores, wide});
+    benchmark->ArgNames({"cores", "wide"})->Unit(benchmark::kMillisecond)->UseRealTime();
+});
 
 long StatusKilobytes(const char* field)
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <Bitmap.h>
 #include <DataIO.h>
@@ -134,6 +135,9 @@ int PreviewCommand::Run() const
     }
     // A spool file given as input previews as the driver prints it with those choices.
     const PrintMode mode = job_print_mode(settings);
+    std::optional<ToneCurve> tone;
+    if (mode.tone)
+        tone.emplace(*mode.tone);
     std::unique_ptr<BPositionIO> spool;
     std::vector<off_t> pageStarts;
     if (open_spool(files, sheet, settings, &spool, &error) != B_OK ||
@@ -151,14 +155,14 @@ int PreviewCommand::Run() const
             report_error("page %d of the spool file is damaged", int(page));
             return 1;
         }
-        if (status_t status = PageRasterizer::Rasterize(record, mode.xres, mode.yres, &bitmap);
+        if (status_t status =
+                PageRasterizer::Rasterize(record, mode.xres, mode.yres,
+                                          stage == Stage::Dots && tone ? &*tone : nullptr, &bitmap);
             status != B_OK) {
             report_error("page %d cannot be drawn: %s", int(page), strstatus(status));
             return 1;
         }
         report_progress("preview: page %d of %d", int(page), int(pageCount));
-        if (stage == Stage::Dots && mode.tone)
-            ToneCurve(*mode.tone).Apply(pixels_of(*bitmap));
         PageEncoder encoder(pixels_of(*bitmap));
         if (stage == Stage::Dots && encoder.Encode(count_available_cores()) != B_OK) {
             report_error("page %d cannot be halftoned: out of memory", int(page));
