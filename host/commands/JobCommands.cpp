@@ -60,7 +60,7 @@ std::string one_line(const std::string& text)
 }
 
 status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geometry,
-                   const PageLayout& layout, std::vector<Job>* jobs)
+                   const PageLayout& layout, const PrinterModel& model, std::vector<Job>* jobs)
 {
     for (const InputFile& file : files) {
         Job job;
@@ -72,7 +72,9 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
                 report_error("%s: %s", job.name.c_str(), strstatus(spool.InitCheck()));
                 return spool.InitCheck();
             }
-            if (check_spool_file(&spool, &job.pageStarts, &reason) != B_OK) {
+            BMessage settings;
+            if (check_spool_file(&spool, &job.pageStarts, &reason, &settings) != B_OK ||
+                QualityChoice::CheckResolution(settings, model, &reason) != B_OK) {
                 report_error("%s: %s", job.name.c_str(), reason.c_str());
                 return B_BAD_DATA;
             }
@@ -240,7 +242,7 @@ int PrintCommand::Run() const
         job.document = std::make_unique<TestPageDocument>(
             printer, directory.ReadAttribute(B_PRINTER_MODEL_ATTR), geometry);
         jobs.push_back(std::move(job));
-    } else if (open_jobs(files, geometry, sheet.Layout(), &jobs) != B_OK) {
+    } else if (open_jobs(files, geometry, sheet.Layout(), model, &jobs) != B_OK) {
         return 1;
     }
     for (Job& job : jobs) {

@@ -77,3 +77,20 @@ status_t QualityChoice::Apply(BMessage* settings, const PrinterModel* model,
         set_string(settings, kPrintQualityKey, level->name);
     return B_OK;
 }
+
+status_t QualityChoice::CheckResolution(const BMessage& settings, const PrinterModel& model,
+                                        std::string* problem)
+{
+    const int64 xres = settings.FindInt64("xres");
+    const int64 yres = settings.FindInt64("yres");
+    for (const PrintResolution& resolution : bjc_print_resolutions()) {
+        if (xres == int64(resolution.xres) && yres == int64(resolution.yres) &&
+            !model.HasResolution(resolution.name)) {
+            *problem = "it was spooled at " + std::string(resolution.name) + " dpi, and the " +
+                       model.name +
+                       " does not print at it; the resolutions are: " + resolutions_of(&model);
+            return B_BAD_VALUE;
+        }
+    }
+    return B_OK;
+}

@@ -22,4 +22,9 @@ public:
     // B_BAD_VALUE, with *problem, for a name the catalog does not know or a resolution the
     // model (when one is given) does not print at.
     status_t Apply(BMessage* settings, const PrinterModel* model, std::string* problem) const;
+
+    // Whether the model prints at the resolution of those settings (a spool file's): else
+    // B_BAD_VALUE, with *problem.
+    static status_t CheckResolution(const BMessage& settings, const PrinterModel& model,
+                                    std::string* problem);
 };

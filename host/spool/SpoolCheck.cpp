@@ -42,7 +42,8 @@ std::string copies_problem(const BMessage& settings)
 
 } // namespace
 
-status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, std::string* reason)
+status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, std::string* reason,
+                          BMessage* spoolSettings)
 {
     BSpoolReader reader(stream);
     spool_job job;
@@ -77,5 +78,7 @@ status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, s
         *reason = "nothing to print: the spool file holds no pages";
         return B_BAD_VALUE;
     }
+    if (spoolSettings != nullptr)
+        *spoolSettings = settings;
     return B_OK;
 }

@@ -5,6 +5,7 @@
 
 #include <SupportDefs.h>
 
+class BMessage;
 class BPositionIO;
 
 // Reads a whole spool file the way the driver will, every page record and picture, before
@@ -13,5 +14,6 @@ class BPositionIO;
 // from the stream's start one page record at a time, and only one is held at once. On
 // success *pageStarts holds where each page record starts. B_BAD_DATA for a damaged file,
 // B_BAD_VALUE for a whole one that holds no pages; *reason then says in one line what is
-// wrong.
-status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, std::string* reason);
+// wrong. The file's settings are left in *settings when it is given.
+status_t check_spool_file(BPositionIO* stream, std::vector<off_t>* pageStarts, std::string* reason,
+                          BMessage* settings = nullptr);

@@ -561,8 +561,19 @@ TEST_F(StippleCommandTest, PrintsAtTheResolutionsMediaAndQualitiesTheModelHas)
         EXPECT_EQ(refused.exitCode, 1) << r.message;
         EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
     }
-    EXPECT_FALSE(fs::exists(File("old.bj")));
     EXPECT_FALSE(fs::exists(File("x.spool")));
+    // A spool file keeps its resolution, and a printer whose model lacks it refuses it.
+    ASSERT_EQ(Run({"spool", "square.pdf", "-o", "wide.spool", "--resolution", "720x360"}).exitCode,
+              0);
+    Result spooled = Run({"print", "old", "wide.spool"});
+    EXPECT_EQ(spooled.exitCode, 1);
+    EXPECT_NE(spooled.err.find("spooled at 720x360 dpi, and the BJC-600 does not print at it"),
+              std::string::npos)
+        << spooled.err;
+    EXPECT_FALSE(fs::exists(File("old.bj")));
+    ASSERT_EQ(Run({"print", "desk", "wide.spool"}).exitCode, 0);
+    EXPECT_NE(Run({"decode", "--list", "out.bj"}).out.find("resolution 720 x 360 dpi"),
+              std::string::npos);
 }
 
 size_t count_lines(const std::string& text)
