@@ -86,17 +86,24 @@ void write_page_areas(std::ostream& out, const Margins& margins)
     }
 }
 
-// One resolution and one colour mode: the printers print black dots at the class's
-// resolution, which the filter takes as 8-bit gray and halftones itself.
-void write_raster_options(std::ostream& out, int resolution)
+// The model's resolutions of one value both ways and one colour mode: the printers print
+// black dots, which the filter takes as 8-bit gray and halftones itself. The filter reads
+// the choice from the job's options.
+void write_raster_options(std::ostream& out, const PrinterModel& model)
 {
     out << "\n*OpenUI *Resolution/Resolution: PickOne\n"
         << "*OrderDependency: 10 AnySetup *Resolution\n"
-        << "*DefaultResolution: " << resolution << "dpi\n"
-        << "*Resolution " << resolution << "dpi/" << resolution << " dpi: \"<</HWResolution["
-        << resolution << " " << resolution
-        << "]/cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace 0>>setpagedevice\"\n"
-        << "*CloseUI: *Resolution\n"
+        << "*DefaultResolution: " << model.resolution << "dpi\n";
+    for (const PrintResolution& choice : bjc_print_resolutions()) {
+        const bool listed = model.HasResolution(choice.name) ||
+                            (model.resolutions.empty() && int(choice.xres) == model.resolution);
+        if (!listed || choice.xres != choice.yres)
+            continue;
+        out << "*Resolution " << choice.xres << "dpi/" << choice.xres << " dpi: \"<</HWResolution["
+            << choice.xres << " " << choice.yres
+            << "]/cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace 0>>setpagedevice\"\n";
+    }
+    out << "*CloseUI: *Resolution\n"
         << "\n*OpenUI *ColorModel/Color Mode: PickOne\n"
         << "*OrderDependency: 10 AnySetup *ColorModel\n"
         << "*DefaultColorModel: Gray\n"
@@ -147,7 +154,7 @@ std::string ppd_for_model(const PrinterModel& model)
     write_page_sizes(out, "PageSize", "/Media Size");
     write_page_sizes(out, "PageRegion", "");
     write_page_areas(out, model.margins);
-    write_raster_options(out, model.resolution);
+    write_raster_options(out, model);
     write_print_options(out);
     out << "\n*DefaultFont: Courier\n";
     return out.str();

@@ -21,7 +21,7 @@ class BDataIO;
 struct FilterJob {
     int copies = 1;
     Collation collation = Collation::kUncollated;
-    // The model's resolution, both ways; raster at any other is refused.
+    // The resolution the job chose of the PPD's, both ways; raster at any other is refused.
     int resolution = int(kBJCResolution);
     // The PPD's MediaType and cupsPrintQuality as the job chose them, by the catalog's
     // names (PrintChoices.h); plain and Normal, the defaults, print as a job always has.

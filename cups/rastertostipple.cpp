@@ -19,6 +19,7 @@
 
 #include <DataIO.h>
 
+#include "catalog/PrintChoices.h"
 #include "cups/RasterFilter.h"
 
 namespace
@@ -91,7 +92,7 @@ void catch_signals()
     signal(SIGPIPE, SIG_IGN);
 }
 
-// The job's options the filter reads: collation, the medium and the quality.
+// The job's options the filter reads: collation, the resolution, the medium and the quality.
 void read_options(const char* optionText, FilterJob* job)
 {
     cups_option_t* options = nullptr;
@@ -106,6 +107,14 @@ void read_options(const char* optionText, FilterJob* job)
     job->collation = collation;
     const char* media = cupsGetOption("MediaType", count, options);
     const char* quality = cupsGetOption("cupsPrintQuality", count, options);
+    // The PPD's Resolution choice, "180dpi" or "360dpi": the raster comes at it.
+    const char* resolution = cupsGetOption("Resolution", count, options);
+    const std::string name = resolution != nullptr ? resolution : "";
+    const PrintResolution* chosen = name.size() > 3 && name.ends_with("dpi")
+                                        ? find_print_resolution(name.substr(0, name.size() - 3))
+                                        : nullptr;
+    if (chosen != nullptr && chosen->xres == chosen->yres)
+        job->resolution = int(chosen->xres);
     job->mediaType = media != nullptr ? media : "";
     job->quality = quality != nullptr ? quality : "";
     cupsFreeOptions(count, options);

@@ -20,6 +20,8 @@
 
 #include "cups/RasterFilter.h"
 #include "models/BJC.h"
+#include "pipeline/CollectedStream.h"
+#include "pipeline/CommandStreamDecoder.h"
 #include "tests/cups/RasterStreams.h"
 #include "tests/pipeline/RecordingStream.h"
 
@@ -223,6 +225,44 @@ TEST_F(RasterFilterTest, MediaTypeAndQualityGiveTheDriversBytesForThem)
     RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
     stream.Page(RasterStream::GrayHeader(kLetterWidth, kLetterHeight, 612, 792, 0, 0), plain.gray);
     EXPECT_TRUE(run_filter(stream.Bytes(), defaults).bytes == plain.bytes);
+}
+
+// A job at the PPD's 180 dpi takes raster at 180 dpi and says so to the printer; its page
+// keeps its place on the sheet.
+TEST_F(RasterFilterTest, PrintsAtTheResolutionTheJobChose)
+{
+    // A black square an inch from the left and the top of a letter sheet, at 180 dpi.
+    std::vector<unsigned char> sheet(size_t(1530) * 1980, 0xFF);
+    for (unsigned y = 180; y < 360; y++)
+        std::memset(&sheet[size_t(y) * 1530 + 180], 0, 180);
+    cups_page_header2_t header = RasterStream::GrayHeader(1530, 1980);
+    header.HWResolution[0] = header.HWResolution[1] = 180;
+    std::memset(header.cupsImagingBBox, 0, sizeof(header.cupsImagingBBox));
+    RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+    stream.Page(header, sheet);
+    FilterJob job;
+    job.resolution = 180;
+    const FilterRun run = run_filter(stream.Bytes(), job);
+    ASSERT_EQ(run.status, B_OK) << run.problem;
+    CollectedStream received;
+    CommandStreamDecoder decoder(run.bytes, &received);
+    ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+    ASSERT_EQ(received.pages.size(), 1u);
+    EXPECT_EQ(received.pages[0].xres, 180);
+    EXPECT_EQ(received.pages[0].yres, 180);
+    // The square's first row, and its first dot, an inch in (the tone curve leaves black
+    // black and solid).
+    const DecodedPage& page = received.pages[0];
+    ASSERT_FALSE(page.lines.empty());
+    EXPECT_EQ(page.lines.front().row, 180);
+    EXPECT_EQ(page.lines.front().bits[21], 0x00); // dots 168 to 175
+    EXPECT_EQ(page.lines.front().bits[22], 0x0F); // 176 to 183
+    EXPECT_EQ(page.lines.front().bits[23], 0xFF);
+
+    const FilterRun refused = run_filter(stream.Bytes());
+    EXPECT_EQ(refused.status, B_NOT_SUPPORTED);
+    EXPECT_NE(refused.problem.find("this printer prints at 360 dpi"), std::string::npos)
+        << refused.problem;
 }
 
 TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLastWord)
