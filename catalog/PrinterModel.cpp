@@ -54,6 +54,7 @@ private:
     status_t ParseClassLine(const std::string& line, PrinterModel* model);
     status_t ParseLine(const std::string& line, PrinterModel* model);
     status_t ParseMargins(std::istringstream& values, Margins* margins);
+    status_t ParseInks(std::istringstream& values, ModelInks* inks);
     status_t ParseModelName(std::istringstream& values, PrinterModel* model);
     status_t ParseResolutions(std::istringstream& values, PrinterModel* model);
 
@@ -80,6 +81,7 @@ status_t ModelFileReader::ParseClassLine(const std::string& line, PrinterModel* 
     model->model = fName;
     model->resolution = 0;
     model->margins = {};
+    model->inks = ModelInks::kBlackOnly;
     for (const ClassDefaults& defaults : kClassDefaults) {
         if (printerClass == defaults.printerClass) {
             model->resolution = defaults.resolution;
@@ -101,6 +103,15 @@ status_t ModelFileReader::ParseMargins(std::istringstream& values, Margins* marg
             return Fail("a margin lies outside 0 to 144 points");
     }
     *margins = read;
+    return B_OK;
+}
+
+status_t ModelFileReader::ParseInks(std::istringstream& values, ModelInks* inks)
+{
+    std::string name, rest;
+    if (!(values >> name) || (values >> rest) || (name != "cmyk" && name != "cmy"))
+        return Fail("inks takes cmyk or cmy");
+    *inks = name == "cmyk" ? ModelInks::kFourColour : ModelInks::kThreeColour;
     return B_OK;
 }
 
@@ -139,6 +150,8 @@ status_t ModelFileReader::ParseLine(const std::string& line, PrinterModel* model
     std::string key;
     if (!(values >> key) || key.front() == '#')
         return B_OK;
+    if (key == "inks")
+        return ParseInks(values, &model->inks);
     if (key == "margins")
         return ParseMargins(values, &model->margins);
     if (key == "mdl")

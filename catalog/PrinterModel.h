@@ -16,6 +16,10 @@ struct Margins {
 // is the class its first line names (B_BJC_PRINTER_CLASS or B_BJ130E_PRINTER_CLASS of
 // PrintAddOnDefs.h); model is the IEEE 1284 MDL and deviceId the 1284 device ID built from
 // it, by which CUPS and PAPPL match a USB printer.
+// The inks a model prints with: none of colour (a monochrome printer), the three colour
+// inks of a cartridge without black, or black beside them.
+enum class ModelInks { kBlackOnly, kThreeColour, kFourColour };
+
 struct PrinterModel {
     std::string name;
     std::string printerClass;
@@ -27,6 +31,10 @@ struct PrinterModel {
     std::vector<std::string> resolutions = {};
 
     bool HasResolution(const std::string& name) const;
+    // The model file's "inks" line, "cmyk" or "cmy"; black only without one.
+    ModelInks inks = ModelInks::kBlackOnly;
+
+    bool PrintsColour() const { return inks != ModelInks::kBlackOnly; }
 };
 
 // Reads every model description file of a model directory (data/bubblejet in the source,

@@ -8,6 +8,7 @@
 
 #include "catalog/ModelFiles.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/ColorMode.h"
 #include "pipeline/JobPrintMode.h"
 #include "pipeline/JobWriter.h"
 #include "pipeline/PackBits.h"
@@ -33,12 +34,17 @@ BJC::~BJC()
 
 status_t BJC::PrintPage(BFile* spool_file, BMessage* job_settings, int32 page, int32)
 {
+    status_t status = B_OK;
     if (job_settings != nullptr) {
         fMode = job_print_mode(*job_settings);
         device_xres = fMode.xres;
         device_yres = fMode.yres;
+        // A colour mode or inks no job has fail the job rather than print it otherwise.
+        std::optional<ColorPrinting> color;
+        status = color_printing_of(*job_settings, &color);
     }
-    status_t status = RasterizePage(spool_file, job_settings);
+    if (status == B_OK)
+        status = RasterizePage(spool_file, job_settings);
     if (status == B_OK)
         status = SendPage(page);
     delete page_bitmap;
@@ -65,7 +71,7 @@ ssize_t BJC::WriteLoHi(int value)
 int BJC::InitPrinter()
 {
     BJCCommandWriter(transport_stream)
-        .InitPrinter(PrintMode{device_xres, device_yres, fMode.method, fMode.tone});
+        .InitPrinter(PrintMode{device_xres, device_yres, fMode.method, fMode.tone, fMode.color});
     return 0;
 }
 
@@ -136,5 +142,5 @@ status_t BJC::SendPage(int32 page)
     BJCCommandWriter writer(transport_stream);
     return JobWriter::WritePage(
         pixels_of(*page_bitmap), page == 1 ? CopyStart::kFirstPage : CopyStart::kLaterPage,
-        PrintMode{device_xres, device_yres, fMode.method, std::nullopt}, writer);
+        PrintMode{device_xres, device_yres, fMode.method, std::nullopt, fMode.color}, writer);
 }

@@ -7,7 +7,7 @@ namespace
 
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kFormFeed = 0x0C;
-constexpr unsigned char kBlackPlane = 'K';
+constexpr char kBlackPlane = 'K';
 
 } // namespace
 
@@ -70,9 +70,11 @@ void BJCCommandWriter::InitPrinter(const PrintMode& mode)
 
     WriteBytes(kResetMode, sizeof(kResetMode));
     WriteCommand('a', 1, &kStartPrinting);
-    if (mode.method) {
+    // A colour job needs the print method: one that chose no medium or quality prints on
+    // plain paper in the normal mode, as Ghostscript's bjc600 tells the printer.
+    if (mode.method || mode.color) {
         // ESC ( l 14 MEDIA, ESC ( c 14 MEDIA|QUALITY THICK|BLACK
-        const PrintMethod& method = *mode.method;
+        const PrintMethod method = mode.method.value_or(PrintMethod{0x00, 0x00, 0x00});
         const unsigned char media[2] = {kMedia, method.media};
         const unsigned char printMethod[3] = {
             kMedia, static_cast<unsigned char>(method.media | method.quality),
@@ -124,11 +126,40 @@ void BJCCommandWriter::AdvancePaper(int rows)
     WriteHiLo(rows);
 }
 
+void BJCCommandWriter::WritePage(int32 rows, const std::function<bool(int32 y)>& hasLines,
+                                 const std::function<void(int32 y)>& writeLines)
+{
+    static constexpr unsigned char kPageStart = 0x01;
+    // ESC ( b 01
+    WriteCommand('b', 1, &kPageStart);
+    BeginPage();
+    // The paper moves only by advances, one more than the blank rows between two lines.
+    int advance = 0;
+    for (int32 y = 0; y < rows; ++y) {
+        if (!hasLines(y)) {
+            ++advance;
+            continue;
+        }
+        if (advance != 0)
+            AdvancePaper(advance);
+        writeLines(y);
+        advance = 1;
+    }
+    if (advance != 0)
+        AdvancePaper(advance);
+    EndPage();
+}
+
 void BJCCommandWriter::WriteRasterLine(const unsigned char* line, int length)
+{
+    WriteRasterLine(kBlackPlane, line, length);
+}
+
+void BJCCommandWriter::WriteRasterLine(char plane, const unsigned char* line, int length)
 {
     // ESC ( A: the length counts the plane byte and the line.
     WriteCommand('A', length + 1, nullptr);
-    WriteBytes(&kBlackPlane, 1);
+    WriteBytes(&plane, 1);
     WriteBytes(line, size_t(length));
     WriteBytes(&kCarriageReturn, 1);
 }

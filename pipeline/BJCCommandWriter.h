@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <sys/types.h>
 
 #include <SupportDefs.h>
@@ -40,8 +41,14 @@ public:
     ssize_t BeginPage();
     ssize_t EndPage();
     void AdvancePaper(int rows);
+    // A page of rows: ESC ( b 01, CR, then writeLines(y) for each row that hasLines(y),
+    // with the paper advanced over the rows without, the final advance, FF.
+    void WritePage(int32 rows, const std::function<bool(int32 y)>& hasLines,
+                   const std::function<void(int32 y)>& writeLines);
     // One raster line of the black plane: ESC ( A, the plane byte, the line, CR.
     void WriteRasterLine(const unsigned char* line, int length);
+    // The same for the plane of that letter ('K', 'C', 'M' or 'Y').
+    void WriteRasterLine(char plane, const unsigned char* line, int length);
 
 private:
     BDataIO* fStream;

@@ -42,14 +42,36 @@ std::string printable_letter(uint8 letter)
 
 } // namespace
 
-std::vector<uint8> DecodedPage::Row(int32 y) const
+namespace
+{
+
+std::vector<uint8> row_of(const std::vector<DecodedPage::Line>& lines, int32 width, int32 y)
 {
     std::vector<uint8> row((size_t(width) + 7) / 8, 0);
-    auto line = std::lower_bound(lines.begin(), lines.end(), y,
-                                 [](const Line& l, int32 value) { return l.row < value; });
+    auto line =
+        std::lower_bound(lines.begin(), lines.end(), y,
+                         [](const DecodedPage::Line& l, int32 value) { return l.row < value; });
     if (line != lines.end() && line->row == y)
         std::copy(line->bits.begin(), line->bits.end(), row.begin());
     return row;
+}
+
+} // namespace
+
+std::vector<uint8> DecodedPage::Row(int32 y) const
+{
+    return row_of(lines, width, y);
+}
+
+std::vector<uint8> DecodedPage::ColourRow(int plane, int32 y) const
+{
+    return row_of(colourLines[plane], width, y);
+}
+
+bool DecodedPage::HasColour() const
+{
+    return std::any_of(std::begin(colourLines), std::end(colourLines),
+                       [](const std::vector<Line>& plane) { return !plane.empty(); });
 }
 
 CommandStreamDecoder::CommandStreamDecoder(std::span<const uint8> stream, StreamReceiver* receiver)
@@ -212,8 +234,9 @@ status_t CommandStreamDecoder::DecodeRasterLine(std::span<const uint8> data, std
     *detail = "plane " + printable_letter(data[0]) + ", compressed " +
               std::to_string(data.size() - 1) + ", unpacked " + std::to_string(bits.size());
     fPageOpen = true;
-    if (data[0] != 'K') {
-        *detail += ", not the black plane: ignored";
+    std::vector<DecodedPage::Line>* lines = PlaneLines(char(data[0]));
+    if (lines == nullptr) {
+        *detail += ", not a plane of C, M, Y or K: ignored";
         return B_OK;
     }
     if (bits.size() > kMaxLineBytes) {
@@ -225,17 +248,27 @@ status_t CommandStreamDecoder::DecodeRasterLine(std::span<const uint8> data, std
     fPage.width = std::max(fPage.width, int32(bits.size() * 8));
     if (!PageFits(fRow + 1, detail))
         return B_BAD_DATA;
-    if (!fPage.lines.empty() && fPage.lines.back().row == fRow) {
+    if (!lines->empty() && lines->back().row == fRow) {
         // A second line on the same row prints over the first.
-        std::vector<uint8>& line = fPage.lines.back().bits;
+        std::vector<uint8>& line = lines->back().bits;
         if (line.size() < bits.size())
             line.resize(bits.size(), 0);
         for (size_t i = 0; i < bits.size(); i++)
             line[i] |= bits[i];
         return B_OK;
     }
-    fPage.lines.push_back({fRow, std::move(bits)});
+    lines->push_back({fRow, std::move(bits)});
     return B_OK;
+}
+
+std::vector<DecodedPage::Line>* CommandStreamDecoder::PlaneLines(char letter)
+{
+    if (letter == 'K')
+        return &fPage.lines;
+    for (int p = 0; p < DecodedPage::kColourPlanes; ++p)
+        if (letter == DecodedPage::kColourPlaneLetters[p])
+            return &fPage.colourLines[p];
+    return nullptr;
 }
 
 status_t CommandStreamDecoder::Advance(uint16 rows, std::string* detail)
@@ -271,6 +304,9 @@ void CommandStreamDecoder::FinishPage()
     fPage.height = fRow;
     if (!fPage.lines.empty())
         fPage.height = std::max(fPage.height, fPage.lines.back().row + 1);
+    for (const std::vector<DecodedPage::Line>& plane : fPage.colourLines)
+        if (!plane.empty())
+            fPage.height = std::max(fPage.height, plane.back().row + 1);
     fPage.xres = fXres;
     fPage.yres = fYres;
     fReceiver->ReceivePage(fPage, ++fPageCount);

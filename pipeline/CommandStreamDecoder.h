@@ -29,10 +29,17 @@ struct DecodedPage {
     int32 height = 0; // rows: the paper advanced over the page
     int32 xres = 0;   // dots per inch, 0 when the stream never set it
     int32 yres = 0;
-    std::vector<Line> lines; // by row, at most one per row
+    std::vector<Line> lines; // of the black plane, by row, at most one per row
+    // The cyan, magenta and yellow planes' lines, by row, at most one per row of each.
+    static constexpr int kColourPlanes = 3;
+    static constexpr char kColourPlaneLetters[kColourPlanes] = {'C', 'M', 'Y'};
+    std::vector<Line> colourLines[kColourPlanes];
 
-    // Row y of the page, ceil(width / 8) bytes; rows without a line are blank.
+    // Row y of the black plane, ceil(width / 8) bytes; rows without a line are blank.
     std::vector<uint8> Row(int32 y) const;
+    // The same of colour plane `plane` (0 cyan, 1 magenta, 2 yellow).
+    std::vector<uint8> ColourRow(int plane, int32 y) const;
+    bool HasColour() const;
 };
 
 // Takes what the decoder reads as it reads it: every command, and every page once its form
@@ -78,6 +85,8 @@ private:
     status_t DecodePacket(const char* prefix);
     status_t DecodeParameters(char letter, std::span<const uint8> data, std::string* detail);
     status_t DecodeRasterLine(std::span<const uint8> data, std::string* detail);
+    // Where the lines of the plane of that letter go; null for a letter of no plane.
+    std::vector<DecodedPage::Line>* PlaneLines(char letter);
     status_t Advance(uint16 rows, std::string* detail);
     // Whether the page, rows high so far, stays within the largest page.
     bool PageFits(int32 rows, std::string* detail) const;

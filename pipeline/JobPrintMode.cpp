@@ -2,6 +2,7 @@
 
 #include <Message.h>
 
+#include "ColorMode.h"
 #include "catalog/PrintChoices.h"
 
 namespace
@@ -26,6 +27,10 @@ PrintMode job_print_mode(const BMessage& settings)
     }
     const char* mediaName = string_of(settings, kMediaTypeKey);
     const char* qualityName = string_of(settings, kPrintQualityKey);
-    return print_mode_for(*chosen, mediaName != nullptr ? find_media_type(mediaName) : nullptr,
-                          qualityName != nullptr ? find_print_quality(qualityName) : nullptr);
+    const MediaType* media = mediaName != nullptr ? find_media_type(mediaName) : nullptr;
+    PrintMode mode = print_mode_for(
+        *chosen, media, qualityName != nullptr ? find_print_quality(qualityName) : nullptr);
+    if (std::optional<ColorPrinting> color; color_printing_of(settings, &color) == B_OK && color)
+        print_in_color(&mode, *color, media);
+    return mode;
 }

@@ -10,6 +10,7 @@
 #include <OS.h>
 
 #include "BJCCommandWriter.h"
+#include "ColorPageEncoder.h"
 #include "PageEncoder.h"
 #include "ToneCurve.h"
 
@@ -19,20 +20,31 @@ namespace
 constexpr int kMaxThreadsBesideARasterizer = 4;
 constexpr size_t kCopyChunk = 64 * 1024;
 
-// Tones, halftones, packs and compresses the page and writes it as it follows the
-// initialisation.
-status_t encode(const PixelBuffer& page, EncodingThreads threads, BJCCommandWriter& writer,
-                CopyStart start, const PrintMode& mode)
+template <typename Encoder>
+status_t encode_with(Encoder& encoder, EncodingThreads threads, BJCCommandWriter& writer,
+                     CopyStart start, const PrintMode& mode)
 {
-    if (mode.tone)
-        ToneCurve(*mode.tone).Apply(page);
-    PageEncoder encoder(page);
     if (status_t status = encoder.Encode(JobWriter::PageThreads(threads)); status != B_OK)
         return status;
     if (start == CopyStart::kFirstPage)
         writer.InitPrinter(mode);
     encoder.WritePage(writer);
     return writer.InitCheck();
+}
+
+// Tones, halftones (each ink's plane of a colour job), packs and compresses the page and
+// writes it as it follows the initialisation.
+status_t encode(const PixelBuffer& page, EncodingThreads threads, BJCCommandWriter& writer,
+                CopyStart start, const PrintMode& mode)
+{
+    if (mode.tone)
+        ToneCurve(*mode.tone).Apply(page);
+    if (mode.color) {
+        ColorPageEncoder encoder(page, *mode.color);
+        return encode_with(encoder, threads, writer, start, mode);
+    }
+    PageEncoder encoder(page);
+    return encode_with(encoder, threads, writer, start, mode);
 }
 
 } // namespace

@@ -80,24 +80,10 @@ status_t PageEncoder::ForEachPackedRow(const PackedRow& row) const
 
 void PageEncoder::WritePage(BJCCommandWriter& writer) const
 {
-    static constexpr unsigned char kPageStart = 0x01;
-    // ESC ( b 01
-    writer.WriteCommand('b', 1, &kPageStart);
-    writer.BeginPage();
-    // The paper moves only by advances, one more than the blank rows between two lines.
-    int advance = 0;
-    for (int32 y = 0; y < fRows; ++y) {
-        const int length = fLineLengths[size_t(y)];
-        if (length == 0) {
-            ++advance;
-            continue;
-        }
-        if (advance != 0)
-            writer.AdvancePaper(advance);
-        writer.WriteRasterLine(fLines.get() + size_t(y) * size_t(fLineCapacity), length);
-        advance = 1;
-    }
-    if (advance != 0)
-        writer.AdvancePaper(advance);
-    writer.EndPage();
+    writer.WritePage(
+        fRows, [this](int32 y) { return fLineLengths[size_t(y)] != 0; },
+        [this, &writer](int32 y) {
+            writer.WriteRasterLine(fLines.get() + size_t(y) * size_t(fLineCapacity),
+                                   fLineLengths[size_t(y)]);
+        });
 }

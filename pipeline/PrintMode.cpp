@@ -18,3 +18,12 @@ PrintMode print_mode_for(const PrintResolution& resolution, const MediaType* med
         mode.tone = ToneSetting{medium.inkLimit, medium.halfToneCoverage};
     return mode;
 }
+
+void print_in_color(PrintMode* mode, ColorPrinting color, const MediaType* media)
+{
+    const MediaType& medium = media != nullptr ? *media : bjc_media_types().front();
+    color.inkLimit = ColorPrinting::InkLimitOf(medium.inkLimit);
+    mode->color = color;
+    if (!mode->tone)
+        mode->tone = ToneSetting{medium.inkLimit, medium.halfToneCoverage};
+}

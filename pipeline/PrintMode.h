@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include "ColorSeparation.h"
+
 struct MediaType;
 struct PrintQuality;
 struct PrintResolution;
@@ -33,6 +35,8 @@ struct PrintMode {
     uint32 yres = 360;
     std::optional<PrintMethod> method;
     std::optional<ToneSetting> tone;
+    // A colour job's inks and ink limit; a job without prints black dots only.
+    std::optional<ColorPrinting> color = std::nullopt;
 };
 
 // The mode of a job at that resolution on that medium in that quality mode, each of the
@@ -41,3 +45,6 @@ struct PrintMode {
 // that gives neither.
 PrintMode print_mode_for(const PrintResolution& resolution, const MediaType* media,
                          const PrintQuality* quality);
+// The mode for a colour job: color's inks with the medium's ink limit (plain paper's when
+// none is given), and the tone curve of the medium.
+void print_in_color(PrintMode* mode, ColorPrinting color, const MediaType* media);

@@ -14,11 +14,43 @@
 namespace
 {
 
+bool has_dot(const std::vector<uint8>& row, int32 x)
+{
+    return (row[size_t(x) / 8] & (0x80 >> (x % 8))) != 0;
+}
+
+// Each plane's ink over white: cyan takes red away, magenta green, yellow blue, black all.
+status_t write_colour_page(const DecodedPage& page, int32 width, int32 height,
+                           const std::string& path)
+{
+    PngWriter writer(path, width, height, PngWriter::Kind::Rgb, page.xres, page.yres);
+    std::vector<uint8> rgb(size_t(width) * 3);
+    const size_t bytes = (size_t(width) + 7) / 8;
+    for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
+        std::vector<uint8> black = page.Row(y);
+        black.resize(bytes, 0);
+        std::vector<uint8> planes[DecodedPage::kColourPlanes];
+        for (int p = 0; p < DecodedPage::kColourPlanes; ++p) {
+            planes[p] = page.ColourRow(p, y);
+            planes[p].resize(bytes, 0);
+        }
+        for (int32 x = 0; x < width; x++) {
+            const bool k = has_dot(black, x);
+            for (int p = 0; p < DecodedPage::kColourPlanes; ++p)
+                rgb[size_t(x) * 3 + size_t(p)] = k || has_dot(planes[p], x) ? 0 : 0xFF;
+        }
+        writer.WriteRow(rgb.data());
+    }
+    return writer.Finish();
+}
+
 status_t write_page(const DecodedPage& page, const std::string& path)
 {
     // An image has at least one dot; a page that never advanced is one blank row.
     int32 width = std::max(page.width, int32(1));
     int32 height = std::max(page.height, int32(1));
+    if (page.HasColour())
+        return write_colour_page(page, width, height, path);
     PngWriter writer(path, width, height, PngWriter::Kind::Bilevel, page.xres, page.yres);
     for (int32 y = 0; y < height && writer.InitCheck() == B_OK; y++) {
         std::vector<uint8> row = page.Row(y);
@@ -35,7 +67,14 @@ std::string describe(const DecodedPage& page, int32 number)
                        " x " + std::to_string(page.height) + " dots";
     if (page.xres > 0)
         line += " at " + std::to_string(page.xres) + " x " + std::to_string(page.yres) + " dpi";
-    return line + ", " + std::to_string(page.lines.size()) + " raster lines";
+    line += ", " + std::to_string(page.lines.size()) + " raster lines";
+    if (page.HasColour()) {
+        line += " of black";
+        for (int p = 0; p < DecodedPage::kColourPlanes; ++p)
+            line += std::string(", ") + std::to_string(page.colourLines[p].size()) + " of " +
+                    DecodedPage::kColourPlaneLetters[p];
+    }
+    return line;
 }
 
 // Lists the commands, or tells of the pages, as the decoder reads them, and writes each page

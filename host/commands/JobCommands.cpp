@@ -215,6 +215,12 @@ int PrintCommand::Run() const
                      problem.c_str(), printer.c_str(), printer.c_str());
         return 1;
     }
+    if (colorMode == ColorMode::kColor && !model.PrintsColour()) {
+        report_error("the printer model \"%s\" of \"%s\" prints no colour: it has black ink "
+                     "only; print with --color-mode monochrome",
+                     model.name.c_str(), printer.c_str());
+        return 1;
+    }
     std::vector<InputFile> files;
     if (read_inputs(inputs, &files) != B_OK)
         return 1;
@@ -232,6 +238,11 @@ int PrintCommand::Run() const
                              printing.Apply(&settings, &model, &problem) != B_OK) {
         report_error("%s", problem.c_str());
         return 1;
+    }
+    if (colorMode == ColorMode::kColor) {
+        set_color_mode(&settings, ColorMode::kColor);
+        set_color_inks(&settings, model.inks == ModelInks::kThreeColour ? InkSet::kThreeInks
+                                                                        : InkSet::kFourInks);
     }
 
     std::vector<Job> jobs;
@@ -264,6 +275,8 @@ int SpoolCommand::Run() const
         report_error("%s", problem.c_str());
         return 1;
     }
+    if (colorMode == ColorMode::kColor)
+        set_color_mode(&settings, ColorMode::kColor);
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
     if (std::string error; Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents,

@@ -5,11 +5,13 @@
 
 #include "host/spool/QualityChoice.h"
 #include "host/spool/SheetChoice.h"
+#include "pipeline/ColorMode.h"
 
 // `stipple print PRINTER FILE... [--copies N] [--title TEXT] [--media NAME]
 // [--orientation portrait|landscape] [--resolution 180|360|720x360] [--media-type NAME]
-// [--quality draft|normal|high]`: spools each document and hands it to the driver's
-// take_job; `stipple testpage PRINTER` prints the built-in test page the same way.
+// [--quality draft|normal|high] [--color-mode monochrome|color]`: spools each document
+// and hands it to the driver's take_job; `stipple testpage PRINTER` prints the built-in
+// test page the same way.
 class PrintCommand
 {
 public:
@@ -19,6 +21,7 @@ public:
     std::string title;
     SheetChoice sheet;
     QualityChoice printing;
+    ColorMode colorMode = ColorMode::kMonochrome;
     bool testPage = false;
 
     int Run() const;
@@ -36,6 +39,7 @@ public:
     std::string title;
     SheetChoice sheet;
     QualityChoice printing;
+    ColorMode colorMode = ColorMode::kMonochrome;
 
     int Run() const;
 };

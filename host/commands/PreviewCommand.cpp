@@ -21,6 +21,7 @@
 #include "host/spool/JobSpooler.h"
 #include "host/spool/SpoolCheck.h"
 #include "host/terminal/HostMessages.h"
+#include "pipeline/ColorPageEncoder.h"
 #include "pipeline/JobPrintMode.h"
 #include "pipeline/PageEncoder.h"
 #include "pipeline/PageRasterizer.h"
@@ -133,6 +134,8 @@ int PreviewCommand::Run() const
         report_error("%s", error.c_str());
         return 1;
     }
+    if (colorMode == ColorMode::kColor)
+        set_color_mode(&settings, ColorMode::kColor);
     // A spool file given as input previews as the driver prints it with those choices.
     const PrintMode mode = job_print_mode(settings);
     std::optional<ToneCurve> tone;
@@ -164,14 +167,19 @@ int PreviewCommand::Run() const
         }
         report_progress("preview: page %d of %d", int(page), int(pageCount));
         PageEncoder encoder(pixels_of(*bitmap));
-        if (stage == Stage::Dots && encoder.Encode(count_available_cores()) != B_OK) {
+        // A colour page's encoder leaves its dots, each ink over white, in the bitmap.
+        ColorPageEncoder colorEncoder(pixels_of(*bitmap), mode.color.value_or(ColorPrinting()));
+        const bool inColor = mode.color.has_value();
+        if (stage == Stage::Dots && (inColor ? colorEncoder.Encode(count_available_cores())
+                                             : encoder.Encode(count_available_cores())) != B_OK) {
             report_error("page %d cannot be halftoned: out of memory", int(page));
             return 1;
         }
         if (!outputPattern.empty()) {
             std::string path = pattern.PathFor(page, pageCount);
-            status_t status = stage == Stage::Dots ? write_dots(encoder, *bitmap, mode, path)
-                                                   : write_raster(*bitmap, mode, path);
+            status_t status = stage == Stage::Dots && !inColor
+                                  ? write_dots(encoder, *bitmap, mode, path)
+                                  : write_raster(*bitmap, mode, path);
             if (status != B_OK) {
                 report_error("%s: %s", path.c_str(), strstatus(status));
                 return 1;

@@ -5,6 +5,7 @@
 
 #include "host/spool/QualityChoice.h"
 #include "host/spool/SheetChoice.h"
+#include "pipeline/ColorMode.h"
 
 // `stipple preview FILE... -o PATTERN.png [--stage raster|dots] [--window] [--media NAME]
 // [--orientation O]` and print's --resolution, --media-type and --quality: renders every page
@@ -21,6 +22,7 @@ public:
     bool window = false;
     SheetChoice sheet;
     QualityChoice printing;
+    ColorMode colorMode = ColorMode::kMonochrome;
 
     int Run() const;
 };

@@ -118,6 +118,18 @@ void add_quality_options(CLI::App* command, QualityChoice& printing)
                         "(720x360 dpi where the model has it, the printer's high mode)");
 }
 
+void add_color_mode_option(CLI::App* command, ColorMode& mode)
+{
+    const std::map<std::string, ColorMode> modes = {
+        {color_mode_name(ColorMode::kMonochrome), ColorMode::kMonochrome},
+        {color_mode_name(ColorMode::kColor), ColorMode::kColor}};
+    command
+        ->add_option("--color-mode", mode,
+                     "monochrome: black dots only; color: the colours with the model's inks")
+        ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case))
+        ->default_str(color_mode_name(ColorMode::kMonochrome));
+}
+
 void add_print_commands(CLI::App& app, Commands& c)
 {
     CLI::App* print = app.add_subcommand(
@@ -130,6 +142,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     print->add_option("-t,--title", c.print.title, "The job's title");
     add_sheet_options(print, c.print.sheet);
     add_quality_options(print, c.print.printing);
+    add_color_mode_option(print, c.print.colorMode);
     print->callback([&c] { c.run = [&c] { return c.print.Run(); }; });
 
     CLI::App* testPage = app.add_subcommand(
@@ -151,6 +164,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     spool->add_option("-t,--title", c.spool.title, "The job's title");
     add_sheet_options(spool, c.spool.sheet);
     add_quality_options(spool, c.spool.printing);
+    add_color_mode_option(spool, c.spool.colorMode);
     spool->callback([&c] { c.run = [&c] { return c.spool.Run(); }; });
 
     CLI::App* preview = app.add_subcommand(
@@ -169,6 +183,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->default_str("dots");
     add_sheet_options(preview, c.preview.sheet);
     add_quality_options(preview, c.preview.printing);
+    add_color_mode_option(preview, c.preview.colorMode);
     CLI::Option* window =
         preview->add_flag("--window", c.preview.window, "Shows each page in a preview window");
     preview->callback([&c, output, window] {
@@ -180,8 +195,10 @@ void add_print_commands(CLI::App& app, Commands& c)
     CLI::App* decode = app.add_subcommand(
         "decode", "Reads a Canon BJ command stream back: lists its commands, rebuilds its pages");
     decode->add_option("file", c.decode.input, "The stream; - reads standard input")->required();
-    decode->add_option("-o,--output", c.decode.outputPattern,
-                       "Writes every page as a 1-bit PNG; %d in the name is the page number");
+    decode->add_option(
+        "-o,--output", c.decode.outputPattern,
+        "Writes every page as a PNG, 1-bit, or in colour when it has colour planes; %d "
+        "in the name is the page number");
     decode->add_flag("--list", c.decode.list,
                      "Lists every command with its offset, length and parameters");
     decode->callback([&c] { c.run = [&c] { return c.decode.Run(); }; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/PrinterModel.h"
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include <DataIO.h>
+
+#include "pipeline/BJCCommandWriter.h"
+#include "pipeline/CollectedStream.h"
+#include "pipeline/ColorPageEncoder.h"
+#include "pipeline/CommandStreamDecoder.h"
+
+namespace
+{
+
+struct Rgb {
+    uint8 red, green, blue;
+};
+
+// The colour test sheet: a row of patches, each kPatch dots wide and high, on a white page.
+constexpr int32 kPatch = 32;
+const Rgb kPatches[] = {
+    {255, 0, 0}, {0, 255, 0},  {0, 0, 255},     {0, 255, 255},   {255, 0, 255},   {255, 255, 0},
+    {0, 0, 0},   {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255},
+};
+constexpr int32 kPatchCount = int32(std::size(kPatches));
+
+struct Sheet {
+    // Bounds (0, 0, W, H) with a white margin of a patch above and below.
+    int32 width = kPatch * kPatchCount + 2;
+    int32 height = 3 * kPatch + 2;
+    std::vector<unsigned char> bytes =
+        std::vector<unsigned char>(size_t(width + 1) * size_t(height + 1) * 4, 0xFF);
+
+    Sheet()
+    {
+        for (int32 y = kPatch; y < 2 * kPatch; ++y)
+            for (int32 x = 0; x < kPatch * kPatchCount; ++x) {
+                unsigned char* p = &bytes[(size_t(y) * size_t(width + 1) + size_t(x)) * 4];
+                const Rgb& c = kPatches[x / kPatch];
+                p[0] = c.blue;
+                p[1] = c.green;
+                p[2] = c.red;
+            }
+    }
+    PixelBuffer Pixels() { return {bytes.data(), 4 * (width + 1), width + 1, height + 1}; }
+};
+
+// Dots of each plane (K, C, M, Y) within each patch.
+using Coverage = std::vector<std::array<int, 4>>;
+
+Coverage CoverageOf(const DecodedPage& page)
+{
+    Coverage coverage(kPatchCount, {0, 0, 0, 0});
+    for (int32 y = 0; y < page.height; ++y) {
+        std::vector<uint8> rows[4] = {page.Row(y), page.ColourRow(0, y), page.ColourRow(1, y),
+                                      page.ColourRow(2, y)};
+        for (int p = 0; p < 4; ++p)
+            for (int32 x = 0; x < kPatch * kPatchCount && size_t(x / 8) < rows[p].size(); ++x)
+                if (rows[p][size_t(x / 8)] & (0x80 >> (x % 8)))
+                    ++coverage[size_t(x / kPatch)][size_t(p)];
+    }
+    return coverage;
+}
+
+CollectedStream PrintSheet(const ColorPrinting& printing, int threads, std::vector<uint8>* bytes)
+{
+    Sheet sheet;
+    BMallocIO output;
+    BJCCommandWriter writer(&output);
+    ColorPageEncoder encoder(sheet.Pixels(), printing);
+    EXPECT_EQ(encoder.Encode(threads), B_OK);
+    PrintMode mode;
+    mode.color = printing;
+    writer.InitPrinter(mode);
+    encoder.WritePage(writer);
+    const auto* data = static_cast<const uint8*>(output.Buffer());
+    bytes->assign(data, data + output.BufferLength());
+    CollectedStream collected;
+    CommandStreamDecoder decoder(*bytes, &collected);
+    EXPECT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+    return collected;
+}
+
+enum Patch { kRed, kGreen, kBlue, kCyan, kMagenta, kYellow, kBlack, kDark, kMid, kLight, kWhite };
+enum Plane { K, C, M, Y };
+
+TEST(ColorPageEncoderTest, EachPatchTakesItsOwnInksOnly)
+{
+    std::vector<uint8> bytes;
+    const CollectedStream four = PrintSheet(ColorPrinting{}, 1, &bytes);
+    ASSERT_EQ(four.pages.size(), 1u);
+    const Coverage c = CoverageOf(four.pages[0]);
+    const int full = kPatch * kPatch;
+    // Which planes each patch inks on a four-ink printer.
+    const std::vector<std::pair<Patch, std::vector<Plane>>> inks = {
+        {kRed, {M, Y}},  {kGreen, {C, Y}}, {kBlue, {C, M}}, {kCyan, {C}},
+        {kMagenta, {M}}, {kYellow, {Y}},   {kBlack, {K}},   {kDark, {K}},
+        {kMid, {K}},     {kLight, {K}},    {kWhite, {}},
+    };
+    for (const auto& [patch, planes] : inks) {
+        for (int p = 0; p < 4; ++p) {
+            const bool inked = std::find(planes.begin(), planes.end(), Plane(p)) != planes.end();
+            EXPECT_EQ(c[patch][p] > 0, inked) << "patch " << patch << " plane " << p;
+        }
+    }
+    EXPECT_EQ(c[kBlack][K], full);
+    EXPECT_EQ(c[kCyan][C], full);
+    // Grays darken along the ramp.
+    EXPECT_GT(c[kDark][K], c[kMid][K]);
+    EXPECT_GT(c[kMid][K], c[kLight][K]);
+    EXPECT_NEAR(c[kMid][K], full / 2, full / 20);
+}
+
+TEST(ColorPageEncoderTest, ThreeInksPrintGraysNeutralWithinTheLimit)
+{
+    std::vector<uint8> bytes;
+    const CollectedStream three = PrintSheet(ColorPrinting{InkSet::kThreeInks, 200}, 1, &bytes);
+    const Coverage c = CoverageOf(three.pages[0]);
+    for (Patch patch : {kBlack, kDark, kMid, kLight}) {
+        EXPECT_EQ(c[patch][K], 0);
+        EXPECT_NEAR(c[patch][C], c[patch][M], kPatch * kPatch / 25) << patch;
+        EXPECT_NEAR(c[patch][M], c[patch][Y], kPatch * kPatch / 25) << patch;
+    }
+    // Black would take three full inks: the limit of two leaves two thirds of each.
+    EXPECT_NEAR(c[kBlack][C], kPatch * kPatch * 2 / 3, kPatch * kPatch / 25);
+    EXPECT_EQ(c[kWhite][C] + c[kWhite][M] + c[kWhite][Y], 0);
+}
+
+TEST(ColorPageEncoderTest, StreamIsTheSameAtAnyThreadCountAndCarriesThePrintMethod)
+{
+    std::vector<uint8> one, many;
+    const CollectedStream first = PrintSheet(ColorPrinting{}, 1, &one);
+    PrintSheet(ColorPrinting{}, 7, &many);
+    EXPECT_EQ(one, many);
+    std::string planes;
+    bool printMethod = false;
+    for (const StreamCommand& command : first.commands) {
+        if (command.name == "ESC ( c")
+            printMethod = command.detail.find("data 14 00 00") == 0;
+        if (command.name == "ESC ( A" && command.detail.find("plane ") == 0)
+            planes += command.detail[6];
+    }
+    EXPECT_TRUE(printMethod);
+    // Rows of the red and black patches come in the printer's plane order, K C M Y, and
+    // planes without dots are left out.
+    EXPECT_NE(planes.find("KCMY"), std::string::npos);
+    EXPECT_EQ(planes.find_first_not_of("KCMY"), std::string::npos);
+}
+
+} // namespace
