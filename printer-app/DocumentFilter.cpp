@@ -104,7 +104,8 @@ std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dots
 // drawn as many at a time as there are documents, each document drawing every so many
 // pages, while the page pipeline sends the pages drawn before them in order.
 bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& documents,
-                const PrinterModel& model, const pappl_pr_options_t& options, JobWriter& output)
+                const PrinterModel& model, const pappl_pr_options_t& options, uint32 resolution,
+                JobWriter& output)
 {
     const Document& layout = *documents.front();
     const int32 count = layout.CountPages();
@@ -112,7 +113,6 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
     const int32 last =
         std::min<int32>(count, int32(std::min<unsigned>(options.last_page, INT_MAX)));
     papplJobSetImpressions(job, std::max(last - first + 1, 0) * std::max(options.copies, 1));
-    const uint32 resolution = uint32(model.resolution);
     std::deque<std::future<DrawnPage>> drawing;
     int32 nextToDraw = first;
     // The page i + n is drawn by the document that drew page i, once page i is taken.
@@ -137,7 +137,7 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
         drawAhead();
         const BRect sheet = layout.PageRect(page - 1);
         const PixelBuffer pixels = pixels_of(*drawn.bitmap);
-        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, model.resolution)
+        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, int(resolution))
             .Blank(pixels);
         const status_t sent = output.SendPage(pixels, [job] { return papplJobIsCanceled(job); });
         drawn.bitmap.reset();
@@ -191,14 +191,15 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     std::vector<std::unique_ptr<Document>> documents;
     std::string error;
     bool printed = false;
-    if (OpenDocuments(type, file, SheetOf(*options, model->margins), uint32(model->resolution),
-                      &documents, &error) != B_OK) {
+    const PrintMode mode = print_mode_of(*options, *model);
+    if (OpenDocuments(type, file, SheetOf(*options, model->margins), mode.xres, &documents,
+                      &error) != B_OK) {
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {
         DeviceStream stream(device);
-        JobWriter output(&stream, print_mode_of(*options, *model), EncodingThreads::kAllIdleCores);
+        JobWriter output(&stream, mode, EncodingThreads::kAllIdleCores);
         printed = output.SetCopies(options->copies, Collation::kCollated) == B_OK
-                      ? PrintPages(job, documents, *model, *options, output)
+                      ? PrintPages(job, documents, *model, *options, mode.xres, output)
                       : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");
         printed = printed && complete_job(job, output, stream);
     }

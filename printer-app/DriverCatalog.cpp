@@ -189,8 +189,20 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
-    data->num_resolution = 1;
-    data->x_resolution[0] = data->y_resolution[0] = model->resolution;
+    // The model's resolutions of one value both ways; the raster a client sends comes at one
+    // of them.
+    data->num_resolution = 0;
+    for (const PrintResolution& resolution : bjc_print_resolutions()) {
+        if (resolution.xres == resolution.yres && model->HasResolution(resolution.name) &&
+            data->num_resolution < PAPPL_MAX_RESOLUTION) {
+            data->x_resolution[data->num_resolution] = int(resolution.xres);
+            data->y_resolution[data->num_resolution++] = int(resolution.yres);
+        }
+    }
+    if (data->num_resolution == 0) {
+        data->num_resolution = 1;
+        data->x_resolution[0] = data->y_resolution[0] = model->resolution;
+    }
     data->x_default = data->y_default = model->resolution;
     DescribeMedia(model->margins, data);
     return true;

@@ -1,5 +1,7 @@
 #include "OptionsPrintMode.h"
 
+#include <string>
+
 #include "catalog/PrintChoices.h"
 #include "catalog/PrinterModel.h"
 
@@ -22,7 +24,12 @@ const PrintQuality* quality_of(ipp_quality_t quality)
 
 PrintMode print_mode_of(const pappl_pr_options_t& options, const PrinterModel& model)
 {
-    const PrintResolution resolution{"", uint32(model.resolution), uint32(model.resolution)};
+    uint32 dotsPerInch = uint32(model.resolution);
+    const int chosen = options.printer_resolution[0];
+    if (chosen > 0 && chosen == options.printer_resolution[1] &&
+        model.HasResolution(std::to_string(chosen)))
+        dotsPerInch = uint32(chosen);
+    const PrintResolution resolution{"", dotsPerInch, dotsPerInch};
     const MediaType* media = find_pwg_media_type(options.media.type);
     if (media == &bjc_media_types().front())
         media = nullptr;

@@ -53,7 +53,7 @@ void RasterJob::Ended(pappl_job_t* job)
 
 RasterJob::RasterJob(const PrinterModel& model, const PrintMode& mode, pappl_device_t* device,
                      int copies)
-    : fDevice(device), fPage(model.margins, model.resolution),
+    : fDevice(device), fPage(model.margins, int(mode.xres)),
       fOutput(&fDevice, mode, EncodingThreads::kAllIdleCores)
 {
     fOutput.SetCopies(copies, Collation::kCollated);

@@ -84,8 +84,13 @@ TEST(DriverCatalogTest, DescribesThePrinterOfAModel)
     pappl_pr_driver_data_t data{};
     ASSERT_TRUE(catalog.DescribePrinter("bjc-600", &data));
     EXPECT_STREQ(data.make_and_model, "Canon BJC-600");
-    EXPECT_EQ(data.num_resolution, 1);
-    EXPECT_EQ(data.x_resolution[0], 360);
+    // The model's 180 and 360 dpi, 360 the default.
+    EXPECT_EQ(data.num_resolution, 2);
+    EXPECT_EQ(data.x_resolution[0], 180);
+    EXPECT_EQ(data.x_resolution[1], 360);
+    EXPECT_EQ(data.x_default, 360);
+    EXPECT_EQ(data.num_type, 6);
+    EXPECT_STREQ(data.type[0], "stationery");
     EXPECT_EQ(data.raster_types, PAPPL_PWG_RASTER_TYPE_SGRAY_8);
     EXPECT_STREQ(data.media_default.size_name, "na_letter_8.5x11in");
     EXPECT_GE(data.num_media, 8);

@@ -221,7 +221,7 @@ CASES
 
 # print-quality draft and high send the printer's draft and high modes (ESC ( c), normal the
 # stream as it always was; a media-type other than stationery sends its medium. Each stream
-# differs from the others.
+# differs from the others. printer-resolution 180dpi prints at 180 dpi.
 case_output_quality() {
     make_documents
     start_app
@@ -249,5 +249,16 @@ high stationery 14 01 10
 normal transparency 14 20 00
 CASES
     [[ $(sort -u "$work/sums.txt" | wc -l) == 4 ]] || fail "two qualities gave the same stream"
+    # printer-resolution 180dpi prints the document at 180 dpi, the PDF and its raster alike.
+    local file
+    for file in doc.pdf doc.pwg; do
+        : >"$work/desk.bj"
+        "$app" submit -u "$server" -d desk -o printer-resolution=180dpi "$work/$file" >/dev/null ||
+            fail "submit printer-resolution=180dpi $file"
+        wait_idle desk
+        "$stipple" decode --list "$work/desk.bj" >"$work/list.txt"
+        grep -q 'resolution 180 dpi' "$work/list.txt" ||
+            { head -8 "$work/list.txt" >&2; fail "printer-resolution=180dpi: $file not at 180 dpi"; }
+    done
     stop_app
 }
