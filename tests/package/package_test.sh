@@ -3,7 +3,8 @@
 # mirror apt is configured with, in a folder of the test's own; the packages' dependencies
 # installed there, then the packages. In the root, a cupsd of its own on a free 127.0.0.1
 # port takes a queue made with the PPD name `lpinfo -m` prints and prints a PDF sent with
-# `lp`; the installed printer application prints a PDF sent with ipptool; both outputs are
+# `lp`; the installed printer application, allowed file devices in /tmp/out as an
+# administrator allows them, prints a PDF sent with ipptool; both outputs are
 # decoded by the installed stipple. Then the packages are purged, and no file they listed
 # (`dpkg -L`), nor any other they made, may be left. Services are stopped, the root unmounted
 # and removed however the test ends. Needs root.
@@ -162,7 +163,7 @@ app_port=$(private_cupsd_free_port)
 echo "== the printer application in the root, on 127.0.0.1:$app_port"
 : >"$root/tmp/out/app.bj"
 chroot "$root" stipple-printer-app server -o server-hostname=127.0.0.1 -o server-port="$app_port" \
-    -o log-file=/tmp/app.log -o log-level=info &
+    -o log-file=/tmp/app.log -o log-level=info -o file-device-folder=/tmp/out &
 pids+=($!)
 app=ipp://127.0.0.1:$app_port
 wait_for "the printer application did not start" in_root stipple-printer-app status -u "$app"
