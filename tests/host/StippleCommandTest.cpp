@@ -1611,3 +1611,71 @@ TEST_F(StippleCommandTest, SetupsAtTheSameTimeEachStoreTheirSettings)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"job_settings", "page_settings"}));
 }
+
+// Red, cyan and black patches and a gray one, an inch square each.
+void write_colour_pdf(const fs::path& path)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 288, 72);
+    cairo_t* cr = cairo_create(surface);
+    const double patches[4][3] = {{1, 0, 0}, {0, 1, 1}, {0, 0, 0}, {0.5, 0.5, 0.5}};
+    for (int i = 0; i < 4; i++) {
+        cairo_set_source_rgb(cr, patches[i][0], patches[i][1], patches[i][2]);
+        cairo_rectangle(cr, 72 * i, 0, 72, 72);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// A colour job sends the planes of the model's inks after the print method; a monochrome job
+// of the same document, the black plane alone and no print method.
+TEST_F(StippleCommandTest, PrintsInColourWithTheModelsInks)
+{
+    write_colour_pdf(File("patches.pdf"));
+    struct Case {
+        const char* model;
+        std::vector<std::string> options;
+        const char* summary; // what decode tells of the page's lines
+        bool printMethod;
+    } cases[] = {
+        {"BJC-4300", {"--color-mode", "color"}, "raster lines of black, ", true},
+        {"BJC-210", {"--color-mode", "color"}, "0 raster lines of black, ", true},
+        {"BJC-4300", {"--color-mode", "monochrome"}, " raster lines\n", false},
+        {"BJC-4300", {}, " raster lines\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + (c.options.empty() ? "" : c.options[1]));
+        fs::remove_all(PrinterPath("desk"));
+        Result added = Run({"add-printer", "desk", "--model", c.model, "--transport", "File",
+                            "--address", "out.bj"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        std::vector<std::string> print = {"print", "desk", "patches.pdf"};
+        print.insert(print.end(), c.options.begin(), c.options.end());
+        Result printed = Run(print);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        Result decoded = Run({"decode", "out.bj"});
+        EXPECT_NE(decoded.out.find(c.summary), std::string::npos) << decoded.out;
+        EXPECT_EQ(decoded.out.find(" of C") != std::string::npos, c.printMethod) << decoded.out;
+        Result listed = Run({"decode", "--list", "out.bj"});
+        EXPECT_EQ(listed.out.find("ESC ( c") != std::string::npos, c.printMethod);
+    }
+    EXPECT_EQ(Run({"print", "desk", "patches.pdf", "--color-mode", "sepia"}).exitCode, 2);
+}
+
+// Ghostscript's bjc600 device sends every plane of each row; its stream decodes to them.
+TEST_F(StippleCommandTest, DecodesGhostscriptsColourPlanes)
+{
+    if (system("command -v gs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Ghostscript";
+    write_colour_pdf(File("patches.pdf"));
+    const std::string gs = "gs -q -dBATCH -dNOPAUSE -sDEVICE=bjc600 -r360 -sOutputFile='" +
+                           File("gs.bj").string() + "' '" + File("patches.pdf").string() + "'";
+    ASSERT_EQ(system(gs.c_str()), 0);
+    Result listed = Run({"decode", "--list", "gs.bj"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    for (const char* plane : {"plane K", "plane C", "plane M", "plane Y"})
+        EXPECT_NE(listed.out.find(plane), std::string::npos) << plane;
+    EXPECT_EQ(listed.out.find("ignored"), std::string::npos);
+    Result decoded = Run({"decode", "gs.bj", "-o", "gs.png"});
+    EXPECT_NE(decoded.out.find(" of C"), std::string::npos) << decoded.out;
+}
