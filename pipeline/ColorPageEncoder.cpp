@@ -29,8 +29,9 @@ private:
     int fPlane;
 };
 
-ColorPageEncoder::ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing)
-    : fPage(page), fSeparation(printing), fRows(page.ProcessedRows())
+ColorPageEncoder::ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing,
+                                   PageAfterwards afterwards)
+    : fPage(page), fSeparation(printing), fAfterwards(afterwards), fRows(page.ProcessedRows())
 {
 }
 
@@ -135,7 +136,8 @@ void ColorPageEncoder::RowHalftoned(int plane, int32 y, int worker)
     const size_t index = size_t(y) * kInkPlaneCount + size_t(plane);
     unsigned char* line = fLines.get() + index * size_t(fLineCapacity);
     fLineLengths[index] = fPackers[size_t(worker)]->BuildScanLine(Plane(plane).Row(y), line);
-    if (plane == kInkPlaneCount - 1 && fPage.layout == PixelLayout::kBGRX32)
+    if (plane == kInkPlaneCount - 1 && fAfterwards == PageAfterwards::kDots &&
+        fPage.layout == PixelLayout::kBGRX32)
         ShowDots(y);
 }
 

@@ -13,12 +13,16 @@ class ScanLinePacker;
 // A page on its way to a colour printer: Encode separates the page into its ink planes,
 // halftones each plane by error diffusion on several threads (the same dots whatever their
 // number) and packs and compresses every row of every plane; WritePage then sends the rows
-// in order. On a 32-bit page Encode leaves the dots in the page's pixels, each ink over
-// white, for a preview.
+// in order.
 class ColorPageEncoder
 {
 public:
-    ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing);
+    // What Encode leaves in the page's pixels: what they were, or, on a 32-bit page, the
+    // dots, each ink over white, for a preview (a pass more over the page).
+    enum class PageAfterwards { kAsItWas, kDots };
+
+    ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing,
+                     PageAfterwards afterwards = PageAfterwards::kAsItWas);
     ~ColorPageEncoder();
     ColorPageEncoder(const ColorPageEncoder&) = delete;
     ColorPageEncoder& operator=(const ColorPageEncoder&) = delete;
@@ -44,6 +48,7 @@ private:
 
     PixelBuffer fPage;
     ColorSeparation fSeparation;
+    PageAfterwards fAfterwards;
     int32 fRows;
     int fLineCapacity = 0;
     std::unique_ptr<unsigned char[]> fPlanes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <SupportDefs.h>
 
 // The inks a colour job prints with: four (black beside cyan, magenta and yellow), or the
@@ -37,10 +39,36 @@ class ColorSeparation
 public:
     explicit ColorSeparation(const ColorPrinting& printing);
 
-    // ink[plane] in plane order.
-    void Separate(uint8 red, uint8 green, uint8 blue, uint8 ink[kInkPlaneCount]) const;
+    // ink[plane] in plane order. Inline: it runs for every pixel of a colour page.
+    void Separate(uint8 red, uint8 green, uint8 blue, uint8 ink[kInkPlaneCount]) const
+    {
+        int32 cyan = kFullInk - red;
+        int32 magenta = kFullInk - green;
+        int32 yellow = kFullInk - blue;
+        int32 black = 0;
+        if (fInks == InkSet::kFourInks) {
+            black = std::min({cyan, magenta, yellow});
+            cyan -= black;
+            magenta -= black;
+            yellow -= black;
+        }
+        // Black never exceeds one full ink, the lowest limit: only the colour inks give way.
+        const int32 colour = cyan + magenta + yellow;
+        const int32 room = fLimit - black;
+        if (colour > room) {
+            cyan = cyan * room / colour;
+            magenta = magenta * room / colour;
+            yellow = yellow * room / colour;
+        }
+        ink[int(InkPlane::kBlack)] = uint8(black);
+        ink[int(InkPlane::kCyan)] = uint8(cyan);
+        ink[int(InkPlane::kMagenta)] = uint8(magenta);
+        ink[int(InkPlane::kYellow)] = uint8(yellow);
+    }
 
 private:
+    static constexpr int32 kFullInk = 255;
+
     InkSet fInks;
     int32 fLimit; // in ink amounts, 255 a full ink
 };

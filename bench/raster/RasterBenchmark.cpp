@@ -14,6 +14,7 @@
 
 #include "LetterPage.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/ColorPageEncoder.h"
 #include "pipeline/PackBits.h"
 #include "pipeline/PageEncoder.h"
 #include "pipeline/ScanLinePacker.h"
@@ -116,6 +117,27 @@ void EncodeAndWrite(benchmark::State& state)
     }
 }
 
+// The same for a colour job: the page separated into four ink planes, each halftoned, packed
+// and compressed, beside EncodeAndWrite's gray page.
+void EncodeAndWriteInColour(benchmark::State& state)
+{
+    LetterPage& page = Page(state, 2);
+    const int threads = int(state.range(1));
+    NullTransport transport;
+    PrintMode mode;
+    mode.color = ColorPrinting();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.Restore();
+        state.ResumeTiming();
+        ColorPageEncoder encoder(page.Pixels(), *mode.color);
+        encoder.Encode(threads);
+        BJCCommandWriter writer(&transport);
+        writer.InitPrinter(mode);
+        encoder.WritePage(writer);
+    }
+}
+
 void KindsAndThreads(benchmark::internal::Benchmark* benchmark)
 {
     const int cores = count_available_cores();
@@ -142,6 +164,7 @@ BENCHMARK(Halftone)->Apply(KindsAndThreads);
 BENCHMARK(PackAndCompress)->Apply(Kinds);
 BENCHMARK(WriteToNullTransport)->Apply(Kinds);
 BENCHMARK(EncodeAndWrite)->Apply(KindsAndThreads);
+BENCHMARK(EncodeAndWriteInColour)->Apply(KindsAndThreads);
 
 } // namespace
 

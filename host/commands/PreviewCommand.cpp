@@ -168,7 +168,8 @@ int PreviewCommand::Run() const
         report_progress("preview: page %d of %d", int(page), int(pageCount));
         PageEncoder encoder(pixels_of(*bitmap));
         // A colour page's encoder leaves its dots, each ink over white, in the bitmap.
-        ColorPageEncoder colorEncoder(pixels_of(*bitmap), mode.color.value_or(ColorPrinting()));
+        ColorPageEncoder colorEncoder(pixels_of(*bitmap), mode.color.value_or(ColorPrinting()),
+                                      ColorPageEncoder::PageAfterwards::kDots);
         const bool inColor = mode.color.has_value();
         if (stage == Stage::Dots && (inColor ? colorEncoder.Encode(count_available_cores())
                                              : encoder.Encode(count_available_cores())) != B_OK) {
