@@ -15,6 +15,7 @@
 #include "DocumentFormat.h"
 #include "FileDevice.h"
 #include "InstanceSocket.h"
+#include "JobThreads.h"
 #include "RasterJob.h"
 #include "RequestLimits.h"
 
@@ -152,6 +153,7 @@ pappl_system_t* PrinterApplication::CreateSystem(int num_options, cups_option_t*
         papplSystemDelete(system);
         return nullptr;
     }
+    JobThreads::RegisterRestored(system);
     papplSystemSetEventCallback(system, Event, this);
     RequestLimits::Enable();
     papplSystemSetOperationCallback(system, Operation, this);
@@ -167,6 +169,7 @@ bool PrinterApplication::Operation(pappl_client_t* client, void*)
 void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                                pappl_event_t event, void* data)
 {
+    JobThreads::Event(printer, job, event);
     static_cast<PrinterApplication*>(data)->fState->Event(system, printer, event);
     if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED))
         RasterJob::Ended(job);

@@ -4,23 +4,8 @@
 # submit_job PRINTER FILE [NAME]: sends FILE with Print-Job, named NAME (ipptool's escapes
 # allowed), and sets job_id once it is accepted.
 submit_job() {
-    cat >"$work/submit.test" <<'TEST'
-{
-    NAME "Print-Job"
-    OPERATION Print-Job
-    GROUP operation-attributes-tag
-    ATTR charset attributes-charset utf-8
-    ATTR language attributes-natural-language en
-    ATTR uri printer-uri $uri
-    ATTR name requesting-user-name $user
-    ATTR mimeMediaType document-format $filetype
-    ATTR name job-name "$jobname"
-    FILE $filename
-    STATUS successful-ok
-}
-TEST
     timeout 60 ipptool -tv -d jobname="${3:-$(basename "$2")}" -f "$2" "$server/ipp/print/$1" \
-        "$work/submit.test" >"$work/submit.txt" 2>&1 ||
+        "$here/print-job-named.test" >"$work/submit.txt" 2>&1 ||
         { cat "$work/submit.txt" >&2; fail "cannot submit $2"; }
     job_id=$(sed -n 's/.*job-id (integer) = //p' "$work/submit.txt" | head -1)
 }

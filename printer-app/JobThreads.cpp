@@ -1,0 +1,150 @@
+#include "JobThreads.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace
+{
+
+enum class Run {
+    NotStarted,
+    Started,
+};
+
+struct Entry {
+    pappl_printer_t* printer;
+    Run run;
+    // Tells a job from a later one made at the same address.
+    uint64_t serial;
+};
+
+// The registered jobs, each printer's lock for its running job, and the serial of the next
+// registration; all under sLock, which is only ever held briefly.
+std::mutex sLock;
+std::map<pappl_job_t*, Entry> sJobs;
+std::map<pappl_printer_t*, std::unique_ptr<std::mutex>> sPrinterLocks;
+uint64_t sNextSerial = 1;
+
+struct Launch {
+    JobThreads::Routine routine;
+    pappl_job_t* job;
+    uint64_t serial;
+    std::mutex* printerLock;
+};
+
+std::mutex* PrinterLock(pappl_printer_t* printer)
+{
+    std::unique_ptr<std::mutex>& lock = sPrinterLocks[printer];
+    if (lock == nullptr)
+        lock = std::make_unique<std::mutex>();
+    return lock.get();
+}
+
+// A job that is pending again once its thread ends (its device could not be opened, say)
+// may be started again; any other is forgotten.
+void Finished(pappl_job_t* job, uint64_t serial)
+{
+    const ipp_jstate_t state = papplJobGetState(job);
+    std::lock_guard guard(sLock);
+    auto found = sJobs.find(job);
+    if (found == sJobs.end() || found->second.serial != serial)
+        return;
+    if (state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD)
+        found->second.run = Run::NotStarted;
+    else
+        sJobs.erase(found);
+}
+
+void* RunJob(void* data)
+{
+    const std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
+    void* result;
+    {
+        std::lock_guard printerGuard(*launch->printerLock);
+        result = launch->routine(launch->job);
+    }
+    Finished(launch->job, launch->serial);
+    return result;
+}
+
+void* EndAtOnce(void*)
+{
+    return nullptr;
+}
+
+} // namespace
+
+void JobThreads::Register(pappl_printer_t* printer, pappl_job_t* job)
+{
+    std::lock_guard guard(sLock);
+    sJobs[job] = Entry{printer, Run::NotStarted, sNextSerial++};
+}
+
+void JobThreads::RegisterRestored(pappl_system_t* system)
+{
+    papplSystemIteratePrinters(
+        system,
+        [](pappl_printer_t* printer, void*) {
+            papplPrinterIterateActiveJobs(
+                printer,
+                [](pappl_job_t* job, void* data) {
+                    Register(static_cast<pappl_printer_t*>(data), job);
+                },
+                printer, 1, 0);
+        },
+        nullptr);
+}
+
+void JobThreads::Event(pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event)
+{
+    if (job != nullptr && (event & PAPPL_EVENT_JOB_CREATED)) {
+        Register(printer, job);
+        return;
+    }
+    std::lock_guard guard(sLock);
+    // A job that ends without a thread (cancelled while pending) is forgotten now; one with a
+    // thread when its thread ends.
+    if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED)) {
+        auto found = sJobs.find(job);
+        if (found != sJobs.end() && found->second.run == Run::NotStarted)
+            sJobs.erase(found);
+    }
+    if (printer != nullptr && (event & PAPPL_EVENT_PRINTER_DELETED)) {
+        std::erase_if(sJobs, [printer](const auto& item) {
+            return item.second.printer == printer && item.second.run == Run::NotStarted;
+        });
+    }
+}
+
+int JobThreads::Start(Create create, pthread_t* thread, const pthread_attr_t* attributes,
+                      Routine routine, void* argument)
+{
+    std::unique_lock guard(sLock);
+    auto found = sJobs.find(static_cast<pappl_job_t*>(argument));
+    if (found == sJobs.end()) {
+        guard.unlock();
+        return create(thread, attributes, routine, argument);
+    }
+    if (found->second.run == Run::Started) {
+        guard.unlock();
+        return create(thread, attributes, EndAtOnce, nullptr);
+    }
+    auto launch = std::make_unique<Launch>(
+        Launch{routine, found->first, found->second.serial, PrinterLock(found->second.printer)});
+    found->second.run = Run::Started;
+    guard.unlock();
+    const int error = create(thread, attributes, RunJob, launch.get());
+    if (error == 0) {
+        launch.release();
+        return 0;
+    }
+    guard.lock();
+    found = sJobs.find(launch->job);
+    if (found != sJobs.end() && found->second.serial == launch->serial)
+        found->second.run = Run::NotStarted;
+    return error;
+}
