@@ -45,27 +45,28 @@ std::mutex* PrinterLock(pappl_printer_t* printer)
 }
 
 // A job that is pending again once its thread ends (its device could not be opened, say)
-// may be started again; any other is forgotten.
+// may be started again.
 void Finished(pappl_job_t* job, uint64_t serial)
 {
     const ipp_jstate_t state = papplJobGetState(job);
+    if (state != IPP_JSTATE_PENDING && state != IPP_JSTATE_HELD)
+        return;
     std::lock_guard guard(sLock);
     auto found = sJobs.find(job);
-    if (found == sJobs.end() || found->second.serial != serial)
-        return;
-    if (state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD)
+    if (found != sJobs.end() && found->second.serial == serial)
         found->second.run = Run::NotStarted;
-    else
-        sJobs.erase(found);
 }
 
 void* RunJob(void* data)
 {
     const std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
-    void* result;
+    void* result = nullptr;
     {
         std::lock_guard printerGuard(*launch->printerLock);
-        result = launch->routine(launch->job);
+        // A raster job sent in one request is printed by the client's thread that reads it,
+        // which may have taken the job by now; PAPPL starts a thread for it all the same.
+        if (papplJobGetState(launch->job) == IPP_JSTATE_PENDING)
+            result = launch->routine(launch->job);
     }
     Finished(launch->job, launch->serial);
     return result;
@@ -106,17 +107,12 @@ void JobThreads::Event(pappl_printer_t* printer, pappl_job_t* job, pappl_event_t
         return;
     }
     std::lock_guard guard(sLock);
-    // A job that ends without a thread (cancelled while pending) is forgotten now; one with a
-    // thread when its thread ends.
-    if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED)) {
-        auto found = sJobs.find(job);
-        if (found != sJobs.end() && found->second.run == Run::NotStarted)
-            sJobs.erase(found);
-    }
+    // An ended job's later threads find it ended and return.
+    if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED))
+        sJobs.erase(job);
     if (printer != nullptr && (event & PAPPL_EVENT_PRINTER_DELETED)) {
-        std::erase_if(sJobs, [printer](const auto& item) {
-            return item.second.printer == printer && item.second.run == Run::NotStarted;
-        });
+        std::erase_if(sJobs,
+                      [printer](const auto& item) { return item.second.printer == printer; });
     }
 }
 
