@@ -10,8 +10,8 @@
 #include "cups/RasterHeader.h"
 #include "cups/RasterReader.h"
 #include "pipeline/BJCCommandWriter.h"
-#include "pipeline/GraySheet.h"
 #include "pipeline/JobWriter.h"
+#include "pipeline/RasterSheet.h"
 
 class BDataIO;
 
@@ -77,7 +77,7 @@ private:
         Placement placement = {};
         int32 width = 0; // the sheet's W and H
         int32 height = 0;
-        GraySheet sheet;
+        RasterSheet sheet;
         PixelBuffer pixels; // the sheet, once every row is read
     };
 

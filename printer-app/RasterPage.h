@@ -6,8 +6,8 @@
 #include <SupportDefs.h>
 
 #include "PrintableArea.h"
-#include "pipeline/GraySheet.h"
 #include "pipeline/PixelBuffer.h"
+#include "pipeline/RasterSheet.h"
 
 struct cups_page_header2_s;
 
@@ -55,6 +55,6 @@ private:
     // the columns of the printable area on the sheet
     int32 fLeft = 0;
     int32 fRight = 0;
-    GraySheet fSheet;
+    RasterSheet fSheet;
     std::string fProblem;
 };

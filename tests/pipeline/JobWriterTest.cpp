@@ -8,8 +8,8 @@
 #include <DataIO.h>
 
 #include "pipeline/BJCCommandWriter.h"
-#include "pipeline/GraySheet.h"
 #include "pipeline/JobWriter.h"
+#include "pipeline/RasterSheet.h"
 #include "tests/pipeline/BJCInitialisation.h"
 
 namespace
@@ -156,9 +156,9 @@ TEST(JobWriterTest, AFailedWriteSticks)
 // Rows placed on a sheet of 6 by 3 dots (7 by 4 bytes) keep their place; everything else,
 // the rows skipped, the columns beside them and the rows after the last, is white, also on
 // memory left from a sheet before.
-TEST(GraySheetTest, PlacesRowsOnAWhiteSheet)
+TEST(RasterSheetTest, PlacesRowsOnAWhiteSheet)
 {
-    GraySheet sheet;
+    RasterSheet sheet;
     ASSERT_EQ(sheet.Start(10, 10), B_OK);
     PixelBuffer old = sheet.Finish();
     std::fill_n(old.bits, 11 * 11, 0x00);
@@ -177,9 +177,29 @@ TEST(GraySheetTest, PlacesRowsOnAWhiteSheet)
     EXPECT_EQ(Bytes(page.bits, page.bits + expected.size()), expected);
 }
 
-TEST(GraySheetTest, RefusesASheetLargerThanTheLargestBitmap)
+// A colour sheet of 2 by 1 dots (3 by 2 pixels, four bytes each) on the memory of a larger
+// gray one: the RGB row's pixels in the 32-bit layout, white 0xFF bytes around them.
+TEST(RasterSheetTest, PlacesRgbRowsOnAColourSheet)
 {
-    GraySheet sheet;
+    RasterSheet sheet;
+    ASSERT_EQ(sheet.Start(10, 10), B_OK);
+    std::fill_n(sheet.Finish().bits, 11 * 11, 0x00);
+    ASSERT_EQ(sheet.Start(2, 1, PixelLayout::kBGRX32), B_OK);
+    const Bytes rgb{0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+    sheet.PlaceRgbRow(1, 1, 2, rgb.data());
+    const PixelBuffer page = sheet.Finish();
+    EXPECT_EQ(page.bytesPerRow, 12);
+    EXPECT_EQ(page.columns, 3);
+    EXPECT_EQ(page.rows, 2);
+    EXPECT_EQ(page.layout, PixelLayout::kBGRX32);
+    const Bytes expected{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                         0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0x60, 0x50, 0x40, 0xFF};
+    EXPECT_EQ(Bytes(page.bits, page.bits + expected.size()), expected);
+}
+
+TEST(RasterSheetTest, RefusesASheetLargerThanTheLargestBitmap)
+{
+    RasterSheet sheet;
     EXPECT_EQ(sheet.Start(BBitmap::kMaxDimension, 10), B_BAD_DATA);
     EXPECT_EQ(sheet.Start(-1, 10), B_BAD_DATA);
 }
