@@ -50,6 +50,11 @@ void set_color_inks(BMessage* settings, InkSet inks)
     set_string(settings, kColorInksKey, inks == InkSet::kFourInks ? kFourInkName : kThreeInkName);
 }
 
+InkSet ink_set_of(ModelInks inks)
+{
+    return inks == ModelInks::kThreeColour ? InkSet::kThreeInks : InkSet::kFourInks;
+}
+
 status_t color_printing_of(const BMessage& settings, std::optional<ColorPrinting>* printing)
 {
     printing->reset();

@@ -6,6 +6,7 @@
 #include <SupportDefs.h>
 
 #include "ColorSeparation.h"
+#include "catalog/PrinterModel.h"
 
 class BMessage;
 
@@ -26,6 +27,8 @@ std::optional<ColorMode> color_mode_of(const BMessage& settings);
 // Sets the field, over the one there is.
 void set_color_mode(BMessage* settings, ColorMode mode);
 void set_color_inks(BMessage* settings, InkSet inks);
+// The inks a colour job prints with on a model of those inks, which prints colour.
+InkSet ink_set_of(ModelInks inks);
 
 // How the settings' job prints: nothing for monochrome, else its colour printing on plain
 // paper. B_BAD_DATA for a mode or inks no job has.

@@ -177,8 +177,11 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->has_supplies = false;
     data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_ENVELOPE;
     data->orient_default = IPP_ORIENT_PORTRAIT;
+    // Monochrome stays the default; a model with inks prints colour when a job asks.
     data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;
     data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+    if (model->PrintsColour())
+        data->color_supported |= PAPPL_COLOR_MODE_COLOR;
     data->content_default = PAPPL_CONTENT_AUTO;
     // Draft and high send the printer's draft and high modes and the tone curve of the
     // medium; normal leaves the printer in its own mode, as a job always has.

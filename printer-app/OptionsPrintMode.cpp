@@ -4,6 +4,7 @@
 
 #include "catalog/PrintChoices.h"
 #include "catalog/PrinterModel.h"
+#include "pipeline/ColorMode.h"
 
 namespace
 {
@@ -33,5 +34,8 @@ PrintMode print_mode_of(const pappl_pr_options_t& options, const PrinterModel& m
     const MediaType* media = find_pwg_media_type(options.media.type);
     if (media == &bjc_media_types().front())
         media = nullptr;
-    return print_mode_for(resolution, media, quality_of(options.print_quality));
+    PrintMode mode = print_mode_for(resolution, media, quality_of(options.print_quality));
+    if (options.print_color_mode == PAPPL_COLOR_MODE_COLOR && model.PrintsColour())
+        print_in_color(&mode, ColorPrinting{ink_set_of(model.inks)}, media);
+    return mode;
 }

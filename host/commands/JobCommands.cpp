@@ -241,8 +241,7 @@ int PrintCommand::Run() const
     }
     if (colorMode == ColorMode::kColor) {
         set_color_mode(&settings, ColorMode::kColor);
-        set_color_inks(&settings, model.inks == ModelInks::kThreeColour ? InkSet::kThreeInks
-                                                                        : InkSet::kFourInks);
+        set_color_inks(&settings, ink_set_of(model.inks));
     }
 
     std::vector<Job> jobs;

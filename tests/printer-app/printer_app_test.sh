@@ -169,17 +169,20 @@ expect_completed() {
     [[ $(job_state) == completed ]] || { cat "$work/job.txt" >&2; fail "$1: the job did not complete"; }
 }
 
-# stipple_reference FILE OUT [ARGS...]: what `stipple print` sends for FILE, into OUT.
+# stipple_reference FILE OUT [ARGS...]: what `stipple print` sends for FILE, into OUT, on a
+# BJC-600 or the model reference_model names.
 stipple_reference() {
-    local file=$1 out=$2
+    local file=$1 out=$2 model=${reference_model:-BJC-600}
+    local printer=reference
+    [[ $model == BJC-600 ]] || printer=reference-$model
     shift 2
     export STIPPLE_HOME=$work/home STIPPLE_DISPLAY=headless
-    if [[ ! -d $STIPPLE_HOME/settings/printers/reference ]]; then
-        "$stipple" add-printer reference --model BJC-600 --transport File \
-            --address "$work/reference.bj" >/dev/null 2>&1 || fail "cannot add the reference printer"
+    if [[ ! -d $STIPPLE_HOME/settings/printers/$printer ]]; then
+        "$stipple" add-printer "$printer" --model "$model" --transport File \
+            --address "$work/$printer.bj" >/dev/null 2>&1 || fail "cannot add the reference printer"
     fi
-    "$stipple" print reference "$file" "$@" >/dev/null 2>&1 || fail "stipple print $file"
-    cp "$work/reference.bj" "$out"
+    "$stipple" print "$printer" "$file" "$@" >/dev/null 2>&1 || fail "stipple print $file"
+    cp "$work/$printer.bj" "$out"
 }
 
 # expect_match WHAT REFERENCE PRINTED TOLERANCE: the printed pages are the reference's, to

@@ -1,0 +1,86 @@
+# Colour and the finer resolution through the printer application: print-color-mode and
+# printer-resolution in a job, each checked against what `stipple print` sends for the same
+# document with the same choices.
+
+# print_mode_job PRINTER FILE COLOR_MODE [RESOLUTION]: print_job with print-color-mode and
+# printer-resolution (360x360dpi unless given).
+print_mode_job() {
+    local printer=$1 file=$2
+    : >"$work/$printer.bj"
+    : >"$work/job.txt"
+    timeout 60 ipptool -tv -d print-color-mode="$3" -d printer-resolution="${4:-360x360dpi}" \
+        -f "$file" "$server/ipp/print/$printer" "$here/print-job-mode.test" \
+        >"$work/submit.txt" 2>&1 || { cat "$work/submit.txt" >&2; fail "cannot submit $file"; }
+    wait_until_job_ends 60 || fail "$file: the job did not end within a minute"
+}
+
+# expect_same_dots WHAT REFERENCE PRINTED: both streams decode to the same pages, plane by
+# plane.
+expect_same_dots() {
+    local stream
+    for stream in ref out; do
+        rm -f "$work/$stream"-*.png
+    done
+    "$stipple" decode -o "$work/ref-%d.png" "$2" | sed 's/, written to .*//' >"$work/ref-summary.txt" ||
+        fail "$1: the reference cannot be decoded"
+    "$stipple" decode -o "$work/out-%d.png" "$3" | sed 's/, written to .*//' >"$work/out-summary.txt" ||
+        fail "$1: the printed stream cannot be decoded"
+    diff "$work/ref-summary.txt" "$work/out-summary.txt" >&2 || fail "$1: not the planes stipple print sends"
+    local png
+    for png in "$work"/ref-*.png; do
+        cmp -s "$png" "${png/ref-/out-}" || fail "$1: page ${png##*ref-} differs from stipple print's"
+    done
+}
+
+# A colour sheet: red, green and blue, gray, yellow and black squares and blue text.
+make_colour_documents() {
+    local gs=(gs -q -dSAFER -dBATCH -dNOPAUSE)
+    "${gs[@]}" -sDEVICE=pdfwrite -sOutputFile="$work/colour.pdf" -c '<< /PageSize [612 792] >>
+        setpagedevice 1 0 0 setrgbcolor 72 600 144 144 rectfill 0 1 0 setrgbcolor 240 600 144
+        144 rectfill 0 0 1 setrgbcolor 408 600 144 144 rectfill 0.5 setgray 72 400 144 144
+        rectfill 1 1 0 setrgbcolor 240 400 144 144 rectfill 0 setgray 408 400 144 144 rectfill
+        /Helvetica findfont 28 scalefont setfont 0 0.5 1 setrgbcolor 72 300 moveto
+        (Stipple in colour) show showpage'
+    "${gs[@]}" -sDEVICE=png16m -r100 -sOutputFile="$work/colour.png" "$work/colour.pdf"
+    "${gs[@]}" -sDEVICE=pwgraster -r360 -dcupsColorSpace=19 -dcupsBitsPerColor=8 \
+        -sOutputFile="$work/colour.pwg" "$work/colour.pdf" >/dev/null 2>&1
+}
+
+case_colour() {
+    make_colour_documents
+    make_documents
+    start_app
+    add_printer desk
+    add_printer three bjc-210
+    [[ $(printer_attribute desk print-color-mode-default) == monochrome ]] ||
+        fail "the default colour mode is not monochrome"
+    [[ $(printer_attribute desk print-color-mode-supported) == *color*monochrome* ]] ||
+        fail "print-color-mode-supported: $(printer_attribute desk print-color-mode-supported)"
+
+    # A colour job prints the planes `stipple print --color-mode color` sends, on a four-ink
+    # and on a three-ink model.
+    local printer model file
+    while read -r printer model file; do
+        print_mode_job "$printer" "$work/$file" color
+        expect_completed "$file in colour on $model"
+        reference_model=$model stipple_reference "$work/$file" "$work/ref.bj" --color-mode color
+        expect_same_dots "$file in colour on $model" "$work/ref.bj" "$work/$printer.bj"
+    done <<'CASES'
+desk BJC-600 colour.png
+desk BJC-600 colour.pdf
+three BJC-210 colour.pdf
+CASES
+
+    # monochrome, named or not, and auto, which PAPPL takes as the default, send the bytes a
+    # job has always sent.
+    local mode
+    for file in colour.pdf doc.pwg; do
+        print_job desk "$work/$file"
+        cp "$work/desk.bj" "$work/default.bj"
+        for mode in monochrome auto; do
+            print_mode_job desk "$work/$file" "$mode"
+            cmp -s "$work/default.bj" "$work/desk.bj" || fail "$file, $mode: not the default job's bytes"
+        done
+    done
+    stop_app
+}
