@@ -14,12 +14,22 @@ constexpr float kMargin = 54;
 constexpr rgb_color kBlack = {0, 0, 0, 255};
 constexpr int32 kPhotoWidth = 720;
 constexpr int32 kPhotoHeight = 360;
+constexpr float kPatchHeight = 24;
+constexpr float kPatchGap = 5;
+constexpr float kPatchLabelHeight = 11;
 
 void set_font(BView* view, const BFont* base, float size)
 {
     BFont font(*base);
     font.SetSize(size);
     view->SetFont(&font);
+}
+
+// The page's frame: the margin in from the paper's edges, within the printable area.
+BRect drawn_area(const PageGeometry& geometry)
+{
+    BRect area = geometry.printable & geometry.paper.InsetByCopy(kMargin, kMargin);
+    return area.IsValid() ? area : geometry.printable;
 }
 
 float clamp_unit(float value)
@@ -84,13 +94,10 @@ std::unique_ptr<BBitmap> make_photo()
 } // namespace
 
 TestPageDocument::TestPageDocument(std::string printerName, std::string model,
-                                   const PageGeometry& geometry)
+                                   const PageGeometry& geometry, ColorMode mode)
     : fPrinterName(std::move(printerName)), fModel(std::move(model)), fGeometry(geometry),
-      fPhoto(make_photo())
+      fColorMode(mode), fArea(drawn_area(geometry)), fPhoto(make_photo())
 {
-    fArea = geometry.printable & geometry.paper.InsetByCopy(kMargin, kMargin);
-    if (!fArea.IsValid())
-        fArea = geometry.printable;
 }
 
 TestPageDocument::~TestPageDocument() = default;
@@ -110,7 +117,10 @@ status_t TestPageDocument::DrawPage(int32, BView* view)
     top = DrawLines(view, top + 14);
     top = DrawShapes(view, top + 14);
     top = DrawGrayRamp(view, top + 14);
-    DrawPhoto(view, top + 14);
+    float bottom = fArea.bottom - 10;
+    if (fColorMode == ColorMode::kColor)
+        bottom = DrawColourPatches(view);
+    DrawPhoto(view, top + 14, bottom);
     view->SetPenSize(1);
     view->StrokeRect(fArea);
     return B_OK;
@@ -233,14 +243,58 @@ float TestPageDocument::DrawGrayRamp(BView* view, float top)
     return top + 44;
 }
 
-float TestPageDocument::DrawPhoto(BView* view, float top)
+std::vector<TestPageDocument::ColourPatch>
+TestPageDocument::ColourPatches(const PageGeometry& geometry)
+{
+    static constexpr struct {
+        const char* name;
+        rgb_color color;
+    } kinds[] = {
+        {"Cyan", {0, 255, 255, 255}},       {"Magenta", {255, 0, 255, 255}},
+        {"Yellow", {255, 255, 0, 255}},     {"Red", {255, 0, 0, 255}},
+        {"Green", {0, 255, 0, 255}},        {"Blue", {0, 0, 255, 255}},
+        {"Black", {0, 0, 0, 255}},          {"Gray 75%", {64, 64, 64, 255}},
+        {"Gray 50%", {128, 128, 128, 255}}, {"Gray 25%", {191, 191, 191, 255}},
+        {"White", {255, 255, 255, 255}},
+    };
+    const BRect area = drawn_area(geometry);
+    const float pitch = (area.Width() - 20) / float(std::size(kinds));
+    const float top = area.bottom - 10 - kPatchLabelHeight - kPatchHeight;
+    std::vector<ColourPatch> patches;
+    float left = area.left + 10;
+    for (const auto& kind : kinds) {
+        patches.push_back({kind.name, kind.color,
+                           BRect(left, top, left + pitch - kPatchGap, top + kPatchHeight)});
+        left += pitch;
+    }
+    return patches;
+}
+
+float TestPageDocument::DrawColourPatches(BView* view)
+{
+    const std::vector<ColourPatch> patches = ColourPatches(fGeometry);
+    set_font(view, be_plain_font, 8);
+    for (const ColourPatch& patch : patches) {
+        view->SetHighColor(patch.color);
+        view->FillRect(patch.frame);
+        view->SetHighColor(kBlack);
+        view->DrawString(patch.name, BPoint(patch.frame.left, patch.frame.bottom + 9));
+    }
+    // White shows only by its edge.
+    view->SetPenSize(0.5f);
+    view->StrokeRect(patches.back().frame.InsetByCopy(-1, -1));
+    view->SetPenSize(1);
+    return patches.front().frame.top - 14;
+}
+
+float TestPageDocument::DrawPhoto(BView* view, float top, float bottom)
 {
     if (fPhoto == nullptr)
         return top;
     float width = fArea.Width() - 20;
     float height = width * kPhotoHeight / kPhotoWidth;
-    if (top + height > fArea.bottom - 10) {
-        height = fArea.bottom - 10 - top;
+    if (top + height > bottom) {
+        height = bottom - top;
         width = height * kPhotoWidth / kPhotoHeight;
     }
     float left = fArea.left + (fArea.Width() - width) / 2;

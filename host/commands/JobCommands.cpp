@@ -250,7 +250,7 @@ int PrintCommand::Run() const
         Job job;
         job.name = "test page";
         job.document = std::make_unique<TestPageDocument>(
-            printer, directory.ReadAttribute(B_PRINTER_MODEL_ATTR), geometry);
+            printer, directory.ReadAttribute(B_PRINTER_MODEL_ATTR), geometry, colorMode);
         jobs.push_back(std::move(job));
     } else if (open_jobs(files, geometry, sheet.Layout(), model, &jobs) != B_OK) {
         return 1;

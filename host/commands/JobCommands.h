@@ -10,8 +10,8 @@
 // `stipple print PRINTER FILE... [--copies N] [--title TEXT] [--media NAME]
 // [--orientation portrait|landscape] [--resolution 180|360|720x360] [--media-type NAME]
 // [--quality draft|normal|high] [--color-mode monochrome|color]`: spools each document
-// and hands it to the driver's take_job; `stipple testpage PRINTER` prints the built-in
-// test page the same way.
+// and hands it to the driver's take_job; `stipple testpage PRINTER [--color-mode M]`
+// prints the built-in test page the same way.
 class PrintCommand
 {
 public:

@@ -147,8 +147,9 @@ void add_print_commands(CLI::App& app, Commands& c)
 
     CLI::App* testPage = app.add_subcommand(
         "testpage", "Prints the built-in test page: text, lines, shapes, a gray ramp and a "
-                    "photo-like picture");
+                    "photo-like picture, and colour patches when printed in colour");
     testPage->add_option("printer", c.testPage.printer, "The printer's name")->required();
+    add_color_mode_option(testPage, c.testPage.colorMode);
     testPage->callback([&c] {
         c.testPage.testPage = true;
         c.run = [&c] { return c.testPage.Run(); };

@@ -123,8 +123,9 @@ TEST(DocumentRaster, DrawsEachKindOfPageAsTheSpooledPageRasterizes)
         cases.push_back({"PDF", dotsPerInch, std::move(pdf)});
     }
     cases.push_back({"text", 360, std::make_unique<TextDocument>(text_bytes(), geometry)});
-    cases.push_back(
-        {"test page", 360, std::make_unique<TestPageDocument>("desk", "BJC-600", geometry)});
+    for (ColorMode mode : {ColorMode::kMonochrome, ColorMode::kColor})
+        cases.push_back({mode == ColorMode::kColor ? "colour test page" : "test page", 360,
+                         std::make_unique<TestPageDocument>("desk", "BJC-600", geometry, mode)});
 
     for (Case& c : cases) {
         const std::string name = std::string(c.name) + " at " + std::to_string(c.dotsPerInch);

@@ -15,6 +15,7 @@
 #include <View.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -37,6 +38,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "documents/TestPageDocument.h"
+#include "pipeline/CollectedStream.h"
 #include "tests/print/SmallPicture.h"
 
 extern char** environ;
@@ -1117,6 +1120,96 @@ TEST_F(StippleCommandTest, PrintsTheTestPage)
     Dots page = read_dots(File("testpage.png"));
     EXPECT_EQ(page.height, 3959);
     EXPECT_GT(page.Count(), size_t(page.width) * size_t(page.height) / 20);
+    // The monochrome page's bytes are pinned: its size and CRC-32 as Debian 12's fonts and
+    // cairo draw it. Asking for monochrome prints the same bytes.
+    const std::string stream = read_file(File("out.bj"));
+    EXPECT_EQ(stream.size(), 473465u);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(stream.data()), uInt(stream.size())),
+              0xb27f63adu);
+    ASSERT_EQ(Run({"testpage", "desk", "--color-mode", "monochrome"}).exitCode, 0);
+    EXPECT_EQ(read_file(File("out.bj")), stream);
+}
+
+enum Plane { kK, kC, kM, kY };
+using PlaneDots = std::array<size_t, 4>;
+
+// The dots of each plane (K, C, M, Y) inside each of the test page's colour patches, its
+// edge left out, as the decoder reads them from a stream printed at 360 dpi on the sheet
+// the test page was laid out for.
+std::vector<PlaneDots> patch_dots(const std::string& stream, size_t* patchArea)
+{
+    CollectedStream collected;
+    const auto* bytes = reinterpret_cast<const uint8*>(stream.data());
+    CommandStreamDecoder decoder(std::span<const uint8>(bytes, stream.size()), &collected);
+    std::vector<PlaneDots> dots;
+    if (decoder.Decode() != B_OK || collected.pages.size() != 1)
+        return dots;
+    const DecodedPage& page = collected.pages[0];
+    auto has_dot = [](const std::vector<uint8>& row, int32 x) {
+        return size_t(x / 8) < row.size() && (row[size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+    };
+    for (const TestPageDocument::ColourPatch& patch : TestPageDocument::ColourPatches({})) {
+        const BRect inside = patch.frame.InsetByCopy(2, 2);
+        const int32 left = int32(inside.left * 5), right = int32(inside.right * 5);
+        const int32 top = int32(inside.top * 5), bottom = int32(inside.bottom * 5);
+        *patchArea = size_t(right - left) * size_t(bottom - top);
+        PlaneDots counts = {};
+        for (int32 y = top; y < bottom; y++) {
+            const std::vector<uint8> rows[4] = {page.Row(y), page.ColourRow(0, y),
+                                                page.ColourRow(1, y), page.ColourRow(2, y)};
+            for (int p = 0; p < 4; p++)
+                for (int32 x = left; x < right; x++)
+                    counts[size_t(p)] += has_dot(rows[p], x);
+        }
+        dots.push_back(counts);
+    }
+    return dots;
+}
+
+// The test page printed in colour, decoded plane by plane: each patch takes the inks it
+// should and no others, the grays are neutral and darken along the ramp, white stays white.
+TEST_F(StippleCommandTest, PrintsTheTestPagesColourPatchesWithTheirInks)
+{
+    const std::vector<Plane> composite = {kC, kM, kY};
+    struct Case {
+        const char* model;
+        std::vector<Plane> grays; // the inks of black and the grays
+    } cases[] = {{"BJC-4300", {kK}}, {"BJC-210", composite}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        fs::remove_all(PrinterPath("desk"));
+        Result added = Run({"add-printer", "desk", "--model", c.model, "--transport", "File",
+                            "--address", "out.bj"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        Result printed = Run({"testpage", "desk", "--color-mode", "color"});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        size_t area = 0;
+        const std::vector<PlaneDots> dots = patch_dots(read_file(File("out.bj")), &area);
+        ASSERT_EQ(dots.size(), 11u);
+        const std::vector<std::vector<Plane>> inks = {
+            {kC}, {kM}, {kY}, {kM, kY}, {kC, kY}, {kC, kM}, c.grays, c.grays, c.grays, c.grays, {},
+        };
+        const std::vector<TestPageDocument::ColourPatch> patches =
+            TestPageDocument::ColourPatches({});
+        for (size_t i = 0; i < dots.size(); i++) {
+            for (int p = 0; p < 4; p++) {
+                const bool inked = std::count(inks[i].begin(), inks[i].end(), Plane(p)) > 0;
+                EXPECT_EQ(dots[i][size_t(p)] > 0, inked) << patches[i].name << " plane " << p;
+                // The primaries and secondaries are solid.
+                if (inked && i < 6) {
+                    EXPECT_EQ(dots[i][size_t(p)], area) << patches[i].name << " plane " << p;
+                }
+            }
+        }
+        const Plane gray = c.grays.front();
+        for (size_t i = 6; i < 9; i++)
+            EXPECT_GT(dots[i][gray], dots[i + 1][gray]) << patches[i].name;
+        for (size_t i = 6; i < 10; i++) {
+            for (Plane p : c.grays)
+                EXPECT_NEAR(double(dots[i][p]), double(dots[i][gray]), double(area) / 25)
+                    << patches[i].name;
+        }
+    }
 }
 
 TEST_F(StippleCommandTest, CopiesAndStandardInput)
