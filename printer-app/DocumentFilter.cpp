@@ -137,7 +137,8 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
         drawAhead();
         const BRect sheet = layout.PageRect(page - 1);
         const PixelBuffer pixels = pixels_of(*drawn.bitmap);
-        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, int(resolution))
+        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, int(resolution),
+                                int(resolution))
             .Blank(pixels);
         const status_t sent = output.SendPage(pixels, [job] { return papplJobIsCanceled(job); });
         drawn.bitmap.reset();

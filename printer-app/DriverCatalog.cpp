@@ -187,7 +187,8 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     // medium; normal leaves the printer in its own mode, as a job always has.
     data->quality_default = IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_AUTO;
-    data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+    // A colour job prints sRGB raster in colour, a monochrome one in black.
+    data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8 | PAPPL_PWG_RASTER_TYPE_SRGB_8;
     data->format = DocumentFormat::kDriverFormat;
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;

@@ -17,14 +17,14 @@ int32 ToDots(double points, int resolution)
 
 } // namespace
 
-PrintableArea PrintableArea::ForSheet(double width, double height, const Margins& margins,
-                                      int resolution)
+PrintableArea PrintableArea::ForSheet(double width, double height, const Margins& margins, int xres,
+                                      int yres)
 {
     PrintableArea area;
-    area.left = ToDots(margins.left, resolution);
-    area.top = ToDots(margins.top, resolution);
-    area.right = ToDots(width - margins.right, resolution);
-    area.bottom = ToDots(height - margins.bottom, resolution);
+    area.left = ToDots(margins.left, xres);
+    area.top = ToDots(margins.top, yres);
+    area.right = ToDots(width - margins.right, xres);
+    area.bottom = ToDots(height - margins.bottom, yres);
     return area;
 }
 

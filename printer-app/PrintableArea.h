@@ -16,9 +16,9 @@ struct PrintableArea {
     int32 right = 0;
     int32 bottom = 0;
 
-    // For a sheet of width by height points at resolution dots per inch.
-    static PrintableArea ForSheet(double width, double height, const Margins& margins,
-                                  int resolution);
+    // For a sheet of width by height points at xres by yres dots per inch.
+    static PrintableArea ForSheet(double width, double height, const Margins& margins, int xres,
+                                  int yres);
 
     bool IsEmpty() const { return right <= left || bottom <= top; }
     // Whites every pixel of the sheet outside the area, in the buffer's layout: all

@@ -43,8 +43,7 @@ void RasterJob::Ended(pappl_job_t* job)
         papplJobGetMessage(job) != nullptr)
         return;
     if (papplJobGetReasons(job) & PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR)
-        fail_job(job, B_BAD_TYPE,
-                 "The raster is not 8-bit gray, the one raster the printer takes.");
+        fail_job(job, B_BAD_TYPE, RasterPage::kUntakenType);
     else
         fail_job(job, B_BAD_DATA,
                  "The raster's page header cannot be read: it is damaged, or its sizes do not "
@@ -53,7 +52,7 @@ void RasterJob::Ended(pappl_job_t* job)
 
 RasterJob::RasterJob(const PrinterModel& model, const PrintMode& mode, pappl_device_t* device,
                      int copies)
-    : fDevice(device), fPage(model.margins, int(mode.xres)),
+    : fDevice(device), fPage(model.margins, int(mode.xres), int(mode.yres)),
       fOutput(&fDevice, mode, EncodingThreads::kAllIdleCores)
 {
     fOutput.SetCopies(copies, Collation::kCollated);
@@ -97,7 +96,7 @@ bool RasterJob::StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_d
     // of its own options in place of the page's, and the page's lines as they are: such a
     // page cannot be read.
     if (raster->fOptionsHeader && memcmp(&header, raster->fOptionsHeader.get(), sizeof header) == 0)
-        return fail_job(job, B_BAD_TYPE, "The raster is not 8-bit gray.");
+        return fail_job(job, B_BAD_TYPE, RasterPage::kUntakenType);
     // A page outside the page ranges is read all the same: its header is held to the same
     // bounds.
     if (const status_t status = raster->fPage.Check(header); status != B_OK)

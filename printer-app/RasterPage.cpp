@@ -56,18 +56,21 @@ std::string Inches(double points)
 
 } // namespace
 
-RasterPage::RasterPage(const Margins& margins, int resolution)
-    : fMargins(margins), fResolution(resolution)
+RasterPage::RasterPage(const Margins& margins, int xres, int yres)
+    : fMargins(margins), fXResolution(xres), fYResolution(yres)
 {
 }
 
 status_t RasterPage::Check(const cups_page_header2_s& header)
 {
     const uint32 space = RawValue(header.cupsColorSpace);
-    if (header.cupsBitsPerPixel != 8 || RawValue(header.cupsColorOrder) != CUPS_ORDER_CHUNKED ||
-        (space != CUPS_CSPACE_SW && space != CUPS_CSPACE_W))
-        return Fail(B_BAD_TYPE, "The raster is not 8-bit gray.");
-    if (header.cupsBytesPerLine != header.cupsWidth)
+    const bool gray =
+        header.cupsBitsPerPixel == 8 && (space == CUPS_CSPACE_SW || space == CUPS_CSPACE_W);
+    const bool rgb =
+        header.cupsBitsPerPixel == 24 && header.cupsBitsPerColor == 8 && space == CUPS_CSPACE_SRGB;
+    if (RawValue(header.cupsColorOrder) != CUPS_ORDER_CHUNKED || !(gray || rgb))
+        return Fail(B_BAD_TYPE, kUntakenType);
+    if (header.cupsBytesPerLine != uint64(header.cupsWidth) * (rgb ? 3 : 1))
         return Fail(B_BAD_DATA, "The page header's bytes per line do not match its width.");
     const uint32 xres = header.HWResolution[0];
     const uint32 yres = header.HWResolution[1];
@@ -90,13 +93,15 @@ status_t RasterPage::Start(const cups_page_header2_s& header)
         return status;
     const uint32 xres = header.HWResolution[0];
     const uint32 yres = header.HWResolution[1];
-    const int64 width = ScaledUp(header.cupsWidth, xres, fResolution);
-    const int64 height = ScaledUp(header.cupsHeight, yres, fResolution);
+    const int64 width = ScaledUp(header.cupsWidth, xres, fXResolution);
+    const int64 height = ScaledUp(header.cupsHeight, yres, fYResolution);
     fArea = PrintableArea::ForSheet(Points(header.cupsWidth, xres), Points(header.cupsHeight, yres),
-                                    fMargins, fResolution);
+                                    fMargins, fXResolution, fYResolution);
     if (fArea.IsEmpty())
         return Fail(B_BAD_DATA, "The raster page is smaller than the printer's margins.");
-    if (status_t status = fSheet.Start(int32(width), int32(height)); status != B_OK)
+    const PixelLayout layout =
+        header.cupsBitsPerPixel == 24 ? PixelLayout::kBGRX32 : PixelLayout::kGray8;
+    if (status_t status = fSheet.Start(int32(width), int32(height), layout); status != B_OK)
         return Fail(status, status == B_NO_MEMORY
                                 ? "No memory for the page."
                                 : "The raster page is larger than the largest page bitmap.");
@@ -109,14 +114,14 @@ status_t RasterPage::Start(const cups_page_header2_s& header)
     // outside the printable area stay white.
     fSourceColumn.assign(size_t(fWidth) + 1, -1);
     for (int32 c = fLeft; c < fRight; c++) {
-        const uint64 x = uint64(c) * xres / uint64(fResolution);
+        const uint64 x = uint64(c) * xres / uint64(fXResolution);
         if (x < header.cupsWidth)
             fSourceColumn[size_t(c)] = int32(x);
     }
-    fSameColumns = xres == uint32(fResolution);
+    fSameColumns = xres == uint32(fXResolution);
     fSourceWidth = int32(header.cupsWidth);
     fSourceLines = header.cupsHeight;
-    fYResolution = yres;
+    fSourceYResolution = yres;
     fLinesSeen = 0;
     return B_OK;
 }
@@ -127,32 +132,62 @@ void RasterPage::WriteLine(uint32 y, const unsigned char* line)
         return;
     fLinesSeen++;
     // Sheet rows r with r * yres / resolution == y show this line.
-    const int64 firstSheetRow = (int64(y) * fResolution + fYResolution - 1) / fYResolution;
-    const int64 endSheetRow = (int64(y + 1) * fResolution + fYResolution - 1) / fYResolution;
+    const int64 firstSheetRow =
+        (int64(y) * fYResolution + fSourceYResolution - 1) / fSourceYResolution;
+    const int64 endSheetRow =
+        (int64(y + 1) * fYResolution + fSourceYResolution - 1) / fSourceYResolution;
     const int32 first = int32(std::max<int64>(firstSheetRow, fArea.top));
     const int32 end = int32(std::min<int64>({endSheetRow, fArea.bottom, fHeight + 1}));
     if (first >= end)
         return;
-    const int32 columns = fRight - fLeft;
-    unsigned char* row = fSheet.PlaceRow(first, fLeft, columns);
-    ConvertLine(line, row);
-    for (int32 r = first + 1; r < end; r++)
-        memcpy(fSheet.PlaceRow(r, fLeft, columns), row, size_t(columns));
+    if (fSheet.Layout() == PixelLayout::kGray8)
+        PlaceGrayLine(line, first, end);
+    else
+        PlaceRgbLine(line, first, end);
 }
 
-// The printable columns of the line, from the sheet's column fLeft on.
-void RasterPage::ConvertLine(const unsigned char* line, unsigned char* row) const
+// The printable columns of the line on the sheet's rows [first, end).
+void RasterPage::PlaceGrayLine(const unsigned char* line, int32 first, int32 end)
 {
+    const int32 columns = fRight - fLeft;
+    unsigned char* row = fSheet.PlaceRow(first, fLeft, columns);
     if (fSameColumns) {
         // The raster's columns are the sheet's.
         const int32 right = std::max(fLeft, std::min(fRight, fSourceWidth));
         std::copy(line + fLeft, line + right, row);
-        std::fill(row + (right - fLeft), row + (fRight - fLeft), kWhite);
-        return;
+        std::fill(row + (right - fLeft), row + columns, kWhite);
+    } else {
+        const int32* source = fSourceColumn.data();
+        for (int32 c = fLeft; c < fRight; c++)
+            row[c - fLeft] = source[c] < 0 ? kWhite : line[source[c]];
     }
-    const int32* source = fSourceColumn.data();
-    for (int32 c = fLeft; c < fRight; c++)
-        row[c - fLeft] = source[c] < 0 ? kWhite : line[source[c]];
+    for (int32 r = first + 1; r < end; r++)
+        memcpy(fSheet.PlaceRow(r, fLeft, columns), row, size_t(columns));
+}
+
+void RasterPage::PlaceRgbLine(const unsigned char* line, int32 first, int32 end)
+{
+    int32 count;
+    const unsigned char* rgb;
+    if (fSameColumns) {
+        // The raster's columns are the sheet's; those past its width stay white.
+        count = std::max(fLeft, std::min(fRight, fSourceWidth)) - fLeft;
+        rgb = line + size_t(fLeft) * 3;
+    } else {
+        count = fRight - fLeft;
+        fScaledLine.resize(size_t(count) * 3);
+        const int32* source = fSourceColumn.data();
+        unsigned char* scaled = fScaledLine.data();
+        for (int32 c = fLeft; c < fRight; c++, scaled += 3) {
+            if (source[c] < 0)
+                std::fill(scaled, scaled + 3, kWhite);
+            else
+                memcpy(scaled, line + size_t(source[c]) * 3, 3);
+        }
+        rgb = fScaledLine.data();
+    }
+    for (int32 r = first; r < end; r++)
+        fSheet.PlaceRgbRow(r, fLeft, count, rgb);
 }
 
 status_t RasterPage::Fail(status_t status, std::string problem)

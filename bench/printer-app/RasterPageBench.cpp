@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     }
     using Clock = std::chrono::steady_clock;
     NullSink sink;
-    RasterPage sheet(kMargins, kResolution);
+    RasterPage sheet(kMargins, kResolution, kResolution);
     std::vector<unsigned char> copy;
     printf("%-6s %14s %14s %14s\n", "page", "pipeline ms", "app ms", "difference");
     for (size_t i = 0; i < pages.size(); i++) {

@@ -2,11 +2,12 @@
 //
 //   bj_compare info STREAM
 //       one line per page: its size, resolution, black dot count and the box around them
-//   bj_compare match EXPECTED ACTUAL DX DY TOLERANCE
+//   bj_compare match EXPECTED ACTUAL DX DY TOLERANCE [PLANE]
 //       whether ACTUAL has the pages of EXPECTED with every dot moved by (DX, DY): the boxes
 //       around the dots agree to within TOLERANCE dots on each side, and at least 95% of
-//       the dots of each have a dot of the other within TOLERANCE dots. Exit status 0 when
-//       they match, 1 when they do not, 2 for a stream that cannot be read.
+//       the dots of each have a dot of the other within TOLERANCE dots. The dots are the
+//       black plane's, or those of PLANE (K, C, M or Y). Exit status 0 when they match, 1
+//       when they do not, 2 for a stream that cannot be read or an unknown plane.
 
 #include <algorithm>
 #include <condition_variable>
@@ -37,15 +38,29 @@ struct Box {
     int32 left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
 };
 
-// A decoded page as one byte a dot, with a summed-area table for counting dots in a window.
+// The lines of a page's plane of that letter: K the black plane's, C, M and Y the colour
+// planes'; null for a letter of no plane.
+const std::vector<DecodedPage::Line>* PlaneLines(const DecodedPage& page, char plane)
+{
+    if (plane == 'K')
+        return &page.lines;
+    for (int i = 0; i < DecodedPage::kColourPlanes; i++) {
+        if (DecodedPage::kColourPlaneLetters[i] == plane)
+            return &page.colourLines[i];
+    }
+    return nullptr;
+}
+
+// A decoded page's plane as one byte a dot, with a summed-area table for counting dots in a
+// window.
 class DotPage
 {
 public:
-    explicit DotPage(const DecodedPage& page)
+    DotPage(const DecodedPage& page, const std::vector<DecodedPage::Line>& lines)
         : fWidth(page.width), fHeight(page.height), fXResolution(page.xres), fYResolution(page.yres)
     {
         fDots.assign(size_t(fWidth) * size_t(fHeight), 0);
-        for (const DecodedPage::Line& line : page.lines) {
+        for (const DecodedPage::Line& line : lines) {
             if (line.row < 0 || line.row >= fHeight)
                 continue;
             for (int32 x = 0; x < fWidth && size_t(x / 8) < line.bits.size(); x++) {
@@ -145,7 +160,8 @@ private:
 class PageSource : StreamReceiver
 {
 public:
-    explicit PageSource(const char* path) : fPath(path), fStream(path)
+    // plane is a letter PlaneLines knows.
+    PageSource(const char* path, char plane) : fPath(path), fPlane(plane), fStream(path)
     {
         fThread = std::thread([this] { Run(); });
     }
@@ -199,7 +215,7 @@ private:
     void ReceiveCommand(const StreamCommand&) override {}
     void ReceivePage(const DecodedPage& page, int32) override
     {
-        DotPage dots(page);
+        DotPage dots(page, *PlaneLines(page, fPlane));
         std::unique_lock lock(fLock);
         fChanged.wait(lock, [this] { return !fPage.has_value() || fStopped; });
         if (!fStopped)
@@ -208,6 +224,7 @@ private:
     }
 
     const char* fPath;
+    char fPlane;
     MappedStream fStream;
     std::mutex fLock;
     std::condition_variable fChanged;
@@ -238,7 +255,7 @@ bool Near(int32 a, int32 b, int32 tolerance)
 
 int Info(const char* path)
 {
-    PageSource source(path);
+    PageSource source(path, 'K');
     std::vector<std::string> lines;
     while (std::optional<DotPage> dots = source.Next()) {
         const Box& box = dots->Bounds();
@@ -278,10 +295,11 @@ bool PagesMatch(size_t number, const DotPage& a, const DotPage& b, int32 dx, int
     return match;
 }
 
-int Match(const char* expectedPath, const char* actualPath, int32 dx, int32 dy, int32 tolerance)
+int Match(const char* expectedPath, const char* actualPath, int32 dx, int32 dy, int32 tolerance,
+          char plane)
 {
-    PageSource expected(expectedPath);
-    PageSource actual(actualPath);
+    PageSource expected(expectedPath, plane);
+    PageSource actual(actualPath, plane);
     bool match = true;
     size_t expectedPages = 0, actualPages = 0;
     for (;;) {
@@ -317,9 +335,16 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && strcmp(argv[1], "info") == 0)
         return Info(argv[2]);
-    if (argc == 7 && strcmp(argv[1], "match") == 0)
-        return Match(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+    if ((argc == 7 || argc == 8) && strcmp(argv[1], "match") == 0) {
+        const char* plane = argc == 8 ? argv[7] : "K";
+        const DecodedPage blank;
+        if (strlen(plane) != 1 || PlaneLines(blank, plane[0]) == nullptr) {
+            fprintf(stderr, "bj_compare: no plane %s\n", plane);
+            return 2;
+        }
+        return Match(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), plane[0]);
+    }
     fprintf(stderr, "usage: bj_compare info STREAM\n"
-                    "       bj_compare match EXPECTED ACTUAL DX DY TOLERANCE\n");
+                    "       bj_compare match EXPECTED ACTUAL DX DY TOLERANCE [PLANE]\n");
     return 2;
 }

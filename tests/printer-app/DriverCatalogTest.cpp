@@ -91,7 +91,10 @@ TEST(DriverCatalogTest, DescribesThePrinterOfAModel)
     EXPECT_EQ(data.x_default, 360);
     EXPECT_EQ(data.num_type, 6);
     EXPECT_STREQ(data.type[0], "stationery");
-    EXPECT_EQ(data.raster_types, PAPPL_PWG_RASTER_TYPE_SGRAY_8);
+    EXPECT_EQ(data.raster_types, PAPPL_PWG_RASTER_TYPE_SGRAY_8 | PAPPL_PWG_RASTER_TYPE_SRGB_8);
+    EXPECT_EQ(data.color_supported,
+              PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME | PAPPL_COLOR_MODE_COLOR);
+    EXPECT_EQ(data.color_default, PAPPL_COLOR_MODE_MONOCHROME);
     EXPECT_STREQ(data.media_default.size_name, "na_letter_8.5x11in");
     EXPECT_GE(data.num_media, 8);
     // 10 points at the sides, 20 at the bottom, in hundredths of a millimetre.

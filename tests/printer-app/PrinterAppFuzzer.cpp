@@ -32,7 +32,7 @@ void FuzzRasterPage(std::span<const uint8> input)
     memcpy(&header, input.data(), sizeof header);
     const std::span<const uint8> lines = input.subspan(sizeof header);
     // One page for every input, as a job keeps one for all its pages.
-    static RasterPage page(kMargins, kResolution);
+    static RasterPage page(kMargins, kResolution, kResolution);
     if (page.Check(header) != B_OK || page.Start(header) != B_OK) {
         if (page.Problem().empty())
             __builtin_trap();

@@ -57,7 +57,7 @@ std::vector<std::pair<int32, int32>> BlackPixels(const PixelBuffer& page)
 
 TEST(RasterPageTest, KeepsTheDotsOfThePrintableAreaWhereTheyAre)
 {
-    RasterPage page(kMargins, kResolution);
+    RasterPage page(kMargins, kResolution, kResolution);
     const cups_page_header2_t header = GrayHeader(360, 360, 360);
     ASSERT_EQ(page.Start(header), B_OK);
     FeedDot(page, header, 60, 50);
@@ -75,7 +75,7 @@ TEST(RasterPageTest, DotsInTheMarginsAreLeftOut)
     const std::pair<uint32, uint32> marginDots[] = {{49, 100},  {100, 44}, {310, 100},
                                                     {100, 260}, {0, 0},    {359, 359}};
     for (const auto& [x, y] : marginDots) {
-        RasterPage page(kMargins, kResolution);
+        RasterPage page(kMargins, kResolution, kResolution);
         const cups_page_header2_t header = GrayHeader(360, 360, 360);
         ASSERT_EQ(page.Start(header), B_OK);
         FeedDot(page, header, x, y);
@@ -98,7 +98,7 @@ TEST(RasterPageTest, ScalesOtherResolutionsToThePrinters)
         {720, 121, 101, {}},
     };
     for (const Case& c : cases) {
-        RasterPage page(kMargins, kResolution);
+        RasterPage page(kMargins, kResolution, kResolution);
         const uint32 size = c.resolution;
         const cups_page_header2_t header = GrayHeader(c.resolution, size, size);
         ASSERT_EQ(page.Start(header), B_OK);
@@ -111,9 +111,55 @@ TEST(RasterPageTest, ScalesOtherResolutionsToThePrinters)
     }
 }
 
+TEST(RasterPageTest, PlacesSrgbDotsOnA32BitPage)
+{
+    // A red dot keeps its colour in the page bitmap's layout (blue, green, red, unused), at
+    // the sheet's place whatever the raster's resolution.
+    struct Case {
+        uint32 resolution, x, y;
+        std::vector<std::pair<int32, int32>> expected;
+    };
+    const Case cases[] = {
+        {360, 60, 50, {{60, 50}}},
+        {180, 30, 25, {{60, 50}, {61, 50}, {60, 51}, {61, 51}}},
+        {360, 20, 20, {}},
+    };
+    for (const Case& c : cases) {
+        RasterPage page(kMargins, kResolution, kResolution);
+        cups_page_header2_t header = GrayHeader(c.resolution, c.resolution, c.resolution);
+        header.cupsColorSpace = CUPS_CSPACE_SRGB;
+        header.cupsBitsPerPixel = 24;
+        header.cupsBytesPerLine = 3 * header.cupsWidth;
+        ASSERT_EQ(page.Start(header), B_OK);
+        std::vector<unsigned char> line(header.cupsBytesPerLine);
+        for (uint32 row = 0; row < header.cupsHeight; row++) {
+            memset(line.data(), 0xFF, line.size());
+            if (row == c.y)
+                line[3 * c.x + 1] = line[3 * c.x + 2] = 0;
+            page.WriteLine(row, line.data());
+        }
+        PixelBuffer pixels;
+        ASSERT_EQ(page.Finish(&pixels), B_OK);
+        ASSERT_EQ(pixels.layout, PixelLayout::kBGRX32);
+        EXPECT_EQ(pixels.columns, 361) << c.resolution;
+        std::vector<std::pair<int32, int32>> red;
+        for (int32 y = 0; y < pixels.rows; y++) {
+            for (int32 x = 0; x < pixels.columns; x++) {
+                const unsigned char* pixel = pixels.Row(y) + 4 * x;
+                if (pixel[0] != 0xFF || pixel[1] != 0xFF || pixel[2] != 0xFF) {
+                    EXPECT_TRUE(pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0xFF)
+                        << x << ", " << y;
+                    red.emplace_back(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(red, c.expected) << c.resolution << ": " << c.x << ", " << c.y;
+    }
+}
+
 TEST(RasterPageTest, APageCutShortIsNotFinished)
 {
-    RasterPage page(kMargins, kResolution);
+    RasterPage page(kMargins, kResolution, kResolution);
     const cups_page_header2_t header = GrayHeader(360, 360, 360);
     ASSERT_EQ(page.Start(header), B_OK);
     std::vector<unsigned char> line(360, 0xFF);
@@ -123,7 +169,7 @@ TEST(RasterPageTest, APageCutShortIsNotFinished)
     EXPECT_EQ(page.Finish(&pixels), B_BAD_DATA);
 }
 
-TEST(RasterPageTest, RefusesHeadersThatMakeNoGrayPage)
+TEST(RasterPageTest, RefusesHeadersThatMakeNoPage)
 {
     struct Case {
         const char* what;
@@ -132,13 +178,27 @@ TEST(RasterPageTest, RefusesHeadersThatMakeNoGrayPage)
         const char* problem = "";
     };
     const Case cases[] = {
-        {"sRGB",
+        {"16-bit sRGB",
          [](cups_page_header2_t* h) {
              h->cupsColorSpace = CUPS_CSPACE_SRGB;
+             h->cupsBitsPerColor = 16;
+             h->cupsBitsPerPixel = 48;
+             h->cupsBytesPerLine = 6 * h->cupsWidth;
+         },
+         B_BAD_TYPE},
+        {"Adobe RGB",
+         [](cups_page_header2_t* h) {
+             h->cupsColorSpace = CUPS_CSPACE_ADOBERGB;
              h->cupsBitsPerPixel = 24;
              h->cupsBytesPerLine = 3 * h->cupsWidth;
          },
          B_BAD_TYPE},
+        {"sRGB with a gray line's bytes",
+         [](cups_page_header2_t* h) {
+             h->cupsColorSpace = CUPS_CSPACE_SRGB;
+             h->cupsBitsPerPixel = 24;
+         },
+         B_BAD_DATA, "bytes per line"},
         {"1-bit",
          [](cups_page_header2_t* h) {
              h->cupsBitsPerPixel = h->cupsBitsPerColor = 1;
@@ -181,7 +241,7 @@ TEST(RasterPageTest, RefusesHeadersThatMakeNoGrayPage)
          "margins"},
     };
     for (const Case& c : cases) {
-        RasterPage page(kMargins, kResolution);
+        RasterPage page(kMargins, kResolution, kResolution);
         cups_page_header2_t header = GrayHeader(360, 360, 360);
         c.change(&header);
         EXPECT_EQ(page.Start(header), c.status) << c.what;

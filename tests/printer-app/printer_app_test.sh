@@ -344,14 +344,14 @@ case_errors() {
     [[ ! -s $work/desk.bj ]] || fail "PDF cut short: bytes were sent"
 
     # Raster of another type than the printer offers fails the job and prints nothing:
-    # PAPPL refuses colour, the application 1-bit black, whose lines PAPPL hands over under
-    # a gray header.
+    # PAPPL refuses 16-bit colour, the application 1-bit black, whose lines PAPPL hands over
+    # under a gray header.
     gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=19 \
-        -dcupsBitsPerColor=8 -sOutputFile="$work/rgb.pwg" "$work/doc.pdf" >/dev/null 2>&1
+        -dcupsBitsPerColor=16 -sOutputFile="$work/rgb-16.pwg" "$work/doc.pdf" >/dev/null 2>&1
     gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=3 \
         -dcupsBitsPerColor=1 -sOutputFile="$work/black-1.pwg" "$work/doc.pdf" >/dev/null 2>&1
     local raster
-    for raster in rgb black-1; do
+    for raster in rgb-16 black-1; do
         print_job desk "$work/$raster.pwg"
         [[ $(job_state) == aborted ]] || fail "$raster raster: the job did not abort"
         [[ ! -s $work/desk.bj ]] || fail "$raster raster: bytes were sent"
@@ -385,12 +385,12 @@ case_errors() {
 }
 
 # ipp-everywhere.test's sample documents, which CUPS does not ship: every raster sample at the
-# printer's one resolution and type, PDFs and a JPEG for the IPP/1.1 tests it includes. The
+# printer's 360 dpi in its two types, PDFs and a JPEG for the IPP/1.1 tests it includes. The
 # samples for resolutions and types the printer does not offer are skipped by the tests, but
 # ipptool reads every file named before it skips, so those names point at a 360 dpi sample.
 make_everywhere_samples() {
     local dir=$1
-    mkdir -p "$dir/pwg-raster-samples-360dpi/sgray-8"
+    mkdir -p "$dir/pwg-raster-samples-360dpi/sgray-8" "$dir/pwg-raster-samples-360dpi/srgb-8"
     cp "$cups_tests"/ipp-everywhere.test "$cups_tests"/ipp-2.0.test "$cups_tests"/ipp-1.1.test "$dir"
     local name width height pages
     while read -r name width height pages; do
@@ -407,6 +407,9 @@ make_everywhere_samples() {
         gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$dir/$name.pdf" "$dir/$name.ps"
         gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=18 \
             -dcupsBitsPerColor=8 -sOutputFile="$dir/pwg-raster-samples-360dpi/sgray-8/$name-sgray-8-360dpi.pwg" \
+            "$dir/$name.pdf" >/dev/null 2>&1
+        gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r360 -dcupsColorSpace=19 \
+            -dcupsBitsPerColor=8 -sOutputFile="$dir/pwg-raster-samples-360dpi/srgb-8/$name-srgb-8-360dpi.pwg" \
             "$dir/$name.pdf" >/dev/null 2>&1
     done <<'SAMPLES'
 color.jpg-4x6 288 432 1
@@ -468,7 +471,9 @@ case_everywhere() {
     unexpected=$(grep -v -x -F -f <(pappl_lacks) "$work/failed.txt" || true)
     local passed
     passed=$(grep -c '\[PASS\]$' "$work/everywhere.txt" || true)
-    if [[ -n $unexpected || $passed -lt 40 ]] || ! grep -q 'Print document-letter @ 360dpi, sgray-8 .*PASS' "$work/everywhere.txt"; then
+    if [[ -n $unexpected || $passed -lt 40 ]] ||
+        ! grep -q 'Print document-letter @ 360dpi, sgray-8 .*PASS' "$work/everywhere.txt" ||
+        ! grep -q 'Print document-letter @ 360dpi, srgb-8 .*PASS' "$work/everywhere.txt"; then
         cat "$work/everywhere.txt" >&2
         echo "--- not what PAPPL 1.3.1 lacks:" >&2
         echo "$unexpected" >&2

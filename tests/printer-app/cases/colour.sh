@@ -44,6 +44,8 @@ make_colour_documents() {
     "${gs[@]}" -sDEVICE=png16m -r100 -sOutputFile="$work/colour.png" "$work/colour.pdf"
     "${gs[@]}" -sDEVICE=pwgraster -r360 -dcupsColorSpace=19 -dcupsBitsPerColor=8 \
         -sOutputFile="$work/colour.pwg" "$work/colour.pdf" >/dev/null 2>&1
+    "${gs[@]}" -sDEVICE=urf -r360 -dcupsColorSpace=19 -dcupsBitsPerColor=8 \
+        -sOutputFile="$work/colour.urf" "$work/colour.pdf" >/dev/null 2>&1
 }
 
 case_colour() {
@@ -56,6 +58,10 @@ case_colour() {
         fail "the default colour mode is not monochrome"
     [[ $(printer_attribute desk print-color-mode-supported) == *color*monochrome* ]] ||
         fail "print-color-mode-supported: $(printer_attribute desk print-color-mode-supported)"
+    [[ $(printer_attribute desk pwg-raster-document-type-supported) == *srgb_8* ]] ||
+        fail "no srgb_8 among the PWG raster types"
+    [[ ,$(printer_attribute desk urf-supported), == *,SRGB24,* ]] ||
+        fail "no SRGB24 in urf-supported: $(printer_attribute desk urf-supported)"
 
     # A colour job prints the planes `stipple print --color-mode color` sends, on a four-ink
     # and on a three-ink model.
@@ -70,6 +76,26 @@ desk BJC-600 colour.png
 desk BJC-600 colour.pdf
 three BJC-210 colour.pdf
 CASES
+
+    # sRGB raster prints in colour on a colour job, every plane where `stipple print` puts
+    # it for the PDF (to a few dots, as Ghostscript's raster agrees with poppler's drawing),
+    # and in black as the driver prints a colour page on any other.
+    stipple_reference "$work/colour.pdf" "$work/ref-colour.bj" --color-mode color
+    stipple_reference "$work/colour.pdf" "$work/ref-black.bj"
+    local planes plane
+    while read -r file mode reference planes; do
+        print_mode_job desk "$work/$file" "$mode"
+        expect_completed "$file, $mode"
+        for plane in $planes; do
+            "$compare" match "$work/$reference" "$work/desk.bj" 0 0 3 "$plane" >"$work/match.txt" ||
+                { cat "$work/match.txt" >&2; fail "$file, $mode: plane $plane not where stipple print puts it"; }
+        done
+    done <<'CASES'
+colour.pwg color ref-colour.bj K C M Y
+colour.urf color ref-colour.bj K C M Y
+colour.pwg monochrome ref-black.bj K
+CASES
+    "$stipple" decode "$work/desk.bj" | grep -q ' of C' && fail "colour.pwg, monochrome: colour planes sent"
 
     # monochrome, named or not, and auto, which PAPPL takes as the default, send the bytes a
     # job has always sent.
