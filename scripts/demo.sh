@@ -16,6 +16,11 @@ case ${1:-} in
 "") ;;
 *) echo "usage: scripts/demo.sh [--images]" >&2; exit 2 ;;
 esac
+# The colour test page's picture is shrunk with netpbm's tools.
+if $images && ! command -v pamscale >/dev/null; then
+    echo "demo: --images needs pngtopnm, pamscale and pnmtopng: sudo apt-get install netpbm" >&2
+    exit 1
+fi
 
 scripts/install-deps.sh
 
@@ -35,9 +40,11 @@ unset STIPPLE_SYSTEM_ROOT
 stipple=$root/build/demo/bin/stipple
 mkdir -p out
 
-if [[ -d $STIPPLE_HOME/settings/printers/demo ]]; then
-    "$stipple" remove-printer demo
-fi
+for printer in demo colour; do
+    if [[ -d $STIPPLE_HOME/settings/printers/$printer ]]; then
+        "$stipple" remove-printer $printer
+    fi
+done
 screenshot=()
 if $images; then
     mkdir -p docs/images
@@ -50,6 +57,13 @@ fi
 "$stipple" decode out/demo.bj -o out/demo.png
 if $images; then
     cp out/demo.png docs/images/testpage.png
+    # The test page in colour on a four-ink model, a quarter of its size: each pixel is the
+    # mean of 4 x 4 dots.
+    "$stipple" add-printer colour --model BJC-4300 --transport File --address out/colour.bj
+    "$stipple" testpage colour --color-mode color
+    "$stipple" decode out/colour.bj -o out/colour.png
+    pngtopnm out/colour.png | pamscale -reduce 4 | pnmtopng -compression 9 \
+        >docs/images/testpage-colour.png
 fi
 
 echo
