@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include <FindDirectory.h>
+
 #include "catalog/PrintChoices.h"
 
 namespace
@@ -91,8 +93,8 @@ status_t RasterFilter::WriterFailed()
                             "it (" +
                                 describe(status) + ")");
     case JobWriter::Failure::kTemporaryFile:
-        return Fail(status, "No temporary file for the collated copies in " +
-                                JobWriter::TemporaryDirectory());
+        return Fail(status,
+                    "No temporary file for the collated copies in " + temporary_directory());
     case JobWriter::Failure::kKeepingPages:
         return Fail(status, "The temporary file of the collated copies cannot be written");
     case JobWriter::Failure::kReadingPages:

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <FindDirectory.h>
+
 #include "DocumentType.h"
 #include "pipeline/CommandStreamDecoder.h"
 
@@ -76,12 +78,6 @@ status_t write_all(int fd, const uint8* data, size_t size)
         size -= size_t(written);
     }
     return B_OK;
-}
-
-std::string temporary_directory()
-{
-    const char* directory = std::getenv("TMPDIR");
-    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <DataIO.h>
+#include <FindDirectory.h>
 #include <OS.h>
 
 #include "BJCCommandWriter.h"
@@ -62,12 +63,6 @@ status_t JobWriter::WritePage(const PixelBuffer& page, CopyStart start, const Pr
     return encode(page, EncodingThreads::kAllIdleCores, writer, start, mode);
 }
 
-std::string JobWriter::TemporaryDirectory()
-{
-    const char* directory = std::getenv("TMPDIR");
-    return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
-}
-
 JobWriter::JobWriter(BDataIO* output, uint32 xres, uint32 yres, EncodingThreads threads)
     : JobWriter(output, PrintMode{xres, yres, std::nullopt, std::nullopt}, threads)
 {
@@ -106,7 +101,7 @@ status_t JobWriter::SetCopies(int copies, Collation collation)
     fCollation = collation;
     if (fStatus != B_OK || !KeepsPages() || fKeptFd >= 0)
         return fStatus;
-    std::string path = TemporaryDirectory() + "/stipple-copies-XXXXXX";
+    std::string path = temporary_directory() + "/stipple-copies-XXXXXX";
     fKeptFd = mkostemp(path.data(), O_CLOEXEC);
     if (fKeptFd < 0)
         return Fail(status_from_errno(errno), Failure::kTemporaryFile);

@@ -78,8 +78,6 @@ public:
     status_t InitCheck() const { return fStatus; }
     Failure WhatFailed() const { return fFailure; }
     int32 PagesSent() const { return fPagesSent; }
-    // Where the temporary file of the collated copies is made.
-    static std::string TemporaryDirectory();
 
 private:
     status_t Fail(status_t status, Failure failure);

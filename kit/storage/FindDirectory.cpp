@@ -128,3 +128,9 @@ status_t find_directory(directory_which which, BPath* path, bool createIt, BVolu
     }
     return path->SetTo(directory.c_str());
 }
+
+std::string temporary_directory()
+{
+    const char* directory = Variable("TMPDIR");
+    return directory != nullptr ? directory : "/tmp";
+}

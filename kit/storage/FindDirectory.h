@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <SupportDefs.h>
 
 class BPath;
@@ -17,3 +19,6 @@ enum directory_which : uint32 {
 // root is $STIPPLE_HOME, else $XDG_CONFIG_HOME/stipple, else ~/.config/stipple.
 status_t find_directory(directory_which which, BPath* path, bool createIt = false,
                         BVolume* volume = nullptr);
+
+// Where temporary files go: $TMPDIR, else /tmp. Whether it exists is for its user to find.
+std::string temporary_directory();

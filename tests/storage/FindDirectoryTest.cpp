@@ -60,6 +60,17 @@ TEST(FindDirectory, UserRootFallsBackToXdgThenHome)
     }
 }
 
+TEST(FindDirectory, TemporaryFilesGoToTmpdirElseTmp)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/var/spool/job", "/var/spool/job"}, {"", "/tmp"}, {nullptr, "/tmp"}};
+    for (const auto& [tmpdir, expected] : cases) {
+        ScopedEnvironment environment;
+        environment.Set("TMPDIR", tmpdir);
+        EXPECT_EQ(temporary_directory(), expected) << (tmpdir ? tmpdir : "unset");
+    }
+}
+
 TEST(FindDirectory, SystemRootDefaultsToStippleBesideTheKit)
 {
     // Linked into this test program, the kit lies in the program itself.
