@@ -55,6 +55,8 @@ private:
     status_t ParseLine(const std::string& line, PrinterModel* model);
     status_t ParseMargins(std::istringstream& values, Margins* margins);
     status_t ParseInks(std::istringstream& values, ModelInks* inks);
+    status_t ParseCartridges(std::istringstream& values, std::vector<std::string>* cartridges);
+    status_t CheckCartridges(const PrinterModel& model);
     status_t ParseModelName(std::istringstream& values, PrinterModel* model);
     status_t ParseResolutions(std::istringstream& values, PrinterModel* model);
 
@@ -82,6 +84,7 @@ status_t ModelFileReader::ParseClassLine(const std::string& line, PrinterModel* 
     model->resolution = 0;
     model->margins = {};
     model->inks = ModelInks::kBlackOnly;
+    model->cartridges.clear();
     for (const ClassDefaults& defaults : kClassDefaults) {
         if (printerClass == defaults.printerClass) {
             model->resolution = defaults.resolution;
@@ -112,6 +115,34 @@ status_t ModelFileReader::ParseInks(std::istringstream& values, ModelInks* inks)
     if (!(values >> name) || (values >> rest) || (name != "cmyk" && name != "cmy"))
         return Fail("inks takes cmyk or cmy");
     *inks = name == "cmyk" ? ModelInks::kFourColour : ModelInks::kThreeColour;
+    return B_OK;
+}
+
+status_t ModelFileReader::ParseCartridges(std::istringstream& values,
+                                          std::vector<std::string>* cartridges)
+{
+    std::vector<std::string> names;
+    std::string name;
+    while (values >> name) {
+        if (find_cartridge(name) == nullptr)
+            return Fail("cartridges takes color and black, not \"" + name + "\"");
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return Fail("cartridges names \"" + name + "\" twice");
+        names.push_back(name);
+    }
+    if (names.size() < 2)
+        return Fail("cartridges names two or more cartridges, the default first");
+    *cartridges = std::move(names);
+    return B_OK;
+}
+
+// Read once the whole file is, since the inks line may come after the cartridges line.
+status_t ModelFileReader::CheckCartridges(const PrinterModel& model)
+{
+    for (const std::string& name : model.cartridges) {
+        if (find_cartridge(name)->PrintsColour() && !model.PrintsColour())
+            return Fail("the " + name + " cartridge needs the model's inks line");
+    }
     return B_OK;
 }
 
@@ -150,6 +181,8 @@ status_t ModelFileReader::ParseLine(const std::string& line, PrinterModel* model
     std::string key;
     if (!(values >> key) || key.front() == '#')
         return B_OK;
+    if (key == "cartridges")
+        return ParseCartridges(values, &model->cartridges);
     if (key == "inks")
         return ParseInks(values, &model->inks);
     if (key == "margins")
@@ -170,6 +203,8 @@ status_t ModelFileReader::Parse(const std::string& text, PrinterModel* model)
     status_t status = ParseClassLine(line, model);
     while (status == B_OK && std::getline(lines, line))
         status = ParseLine(line, model);
+    if (status == B_OK)
+        status = CheckCartridges(*model);
     if (status != B_OK)
         return status;
     model->deviceId = "MFG:" + model->manufacturer + ";MDL:" + model->model + ";";
@@ -212,6 +247,21 @@ status_t list_model_files(const char* directory, std::vector<std::string>* names
 bool PrinterModel::HasResolution(const std::string& name) const
 {
     return std::find(resolutions.begin(), resolutions.end(), name) != resolutions.end();
+}
+
+const Cartridge* PrinterModel::FindCartridge(const std::string& name) const
+{
+    if (std::find(cartridges.begin(), cartridges.end(), name) == cartridges.end())
+        return nullptr;
+    return find_cartridge(name);
+}
+
+std::string PrinterModel::CartridgeNames() const
+{
+    std::string names;
+    for (const std::string& name : cartridges)
+        names += names.empty() ? name + " (the default)" : ", " + name;
+    return names;
 }
 
 status_t load_printer_model(const char* directory, const std::string& name, PrinterModel* model,

@@ -6,6 +6,8 @@
 #include <PrintAddOnDefs.h>
 #include <SupportDefs.h>
 
+#include "Cartridge.h"
+
 // The unprintable edges of a sheet, in points.
 struct Margins {
     double left, top, right, bottom;
@@ -35,6 +37,20 @@ struct PrinterModel {
     ModelInks inks = ModelInks::kBlackOnly;
 
     bool PrintsColour() const { return inks != ModelInks::kBlackOnly; }
+
+    // The model file's "cartridges" line: the cartridges a user chooses between, the
+    // default (the one a queue assumes) first; none for a model with no choice.
+    std::vector<std::string> cartridges = {};
+
+    // The model's cartridge of that name; nullptr when it takes none by it.
+    const Cartridge* FindCartridge(const std::string& name) const;
+    // "color (the default), black", for errors and help texts.
+    std::string CartridgeNames() const;
+    // What a job prints with when that cartridge is in the printer.
+    ModelInks InksWith(const Cartridge& cartridge) const
+    {
+        return cartridge.PrintsColour() ? inks : ModelInks::kBlackOnly;
+    }
 };
 
 // Reads every model description file of a model directory (data/bubblejet in the source,

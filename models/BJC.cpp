@@ -8,6 +8,7 @@
 
 #include "catalog/ModelFiles.h"
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/CartridgeChoice.h"
 #include "pipeline/ColorMode.h"
 #include "pipeline/JobPrintMode.h"
 #include "pipeline/JobWriter.h"
@@ -39,9 +40,13 @@ status_t BJC::PrintPage(BFile* spool_file, BMessage* job_settings, int32 page, i
         fMode = job_print_mode(*job_settings);
         device_xres = fMode.xres;
         device_yres = fMode.yres;
-        // A colour mode or inks no job has fail the job rather than print it otherwise.
+        // A colour mode, inks or cartridge no job has fail the job rather than print it
+        // otherwise, and so does a colour job on a black cartridge.
         std::optional<ColorPrinting> color;
+        const Cartridge* cartridge = nullptr;
         status = color_printing_of(*job_settings, &color);
+        if (status == B_OK)
+            status = cartridge_of(*job_settings, &cartridge);
     }
     if (status == B_OK)
         status = RasterizePage(spool_file, job_settings);

@@ -55,6 +55,19 @@ InkSet ink_set_of(ModelInks inks)
     return inks == ModelInks::kThreeColour ? InkSet::kThreeInks : InkSet::kFourInks;
 }
 
+std::optional<InkSet> color_inks_of(const BMessage& settings)
+{
+    const char* inks = nullptr;
+    if (settings.FindString(kColorInksKey, &inks) != B_OK)
+        return settings.HasData(kColorInksKey, B_ANY_TYPE) ? std::nullopt
+                                                           : std::optional(InkSet::kFourInks);
+    if (std::string(inks) == kThreeInkName)
+        return InkSet::kThreeInks;
+    if (std::string(inks) == kFourInkName)
+        return InkSet::kFourInks;
+    return std::nullopt;
+}
+
 status_t color_printing_of(const BMessage& settings, std::optional<ColorPrinting>* printing)
 {
     printing->reset();
@@ -63,16 +76,11 @@ status_t color_printing_of(const BMessage& settings, std::optional<ColorPrinting
         return B_BAD_DATA;
     if (*mode == ColorMode::kMonochrome)
         return B_OK;
-    ColorPrinting color;
-    const char* inks = nullptr;
-    if (settings.FindString(kColorInksKey, &inks) == B_OK) {
-        if (std::string(inks) == kThreeInkName)
-            color.inks = InkSet::kThreeInks;
-        else if (std::string(inks) != kFourInkName)
-            return B_BAD_DATA;
-    } else if (settings.HasData(kColorInksKey, B_ANY_TYPE)) {
+    const std::optional<InkSet> inks = color_inks_of(settings);
+    if (!inks)
         return B_BAD_DATA;
-    }
+    ColorPrinting color;
+    color.inks = *inks;
     *printing = color;
     return B_OK;
 }

@@ -29,6 +29,8 @@ void set_color_mode(BMessage* settings, ColorMode mode);
 void set_color_inks(BMessage* settings, InkSet inks);
 // The inks a colour job prints with on a model of those inks, which prints colour.
 InkSet ink_set_of(ModelInks inks);
+// The settings' inks: four without the field, nothing for a value no inks have.
+std::optional<InkSet> color_inks_of(const BMessage& settings);
 
 // How the settings' job prints: nothing for monochrome, else its colour printing on plain
 // paper. B_BAD_DATA for a mode or inks no job has.

@@ -14,6 +14,10 @@ inline constexpr int kInkPlaneCount = 4;
 // The plane byte of each plane's ESC ( A raster lines, in plane order.
 inline constexpr char kInkPlaneLetters[kInkPlaneCount] = {'K', 'C', 'M', 'Y'};
 
+// What a colour job prints of its page: the colours, or only their grays, as a monochrome
+// job does on a cartridge of colour inks without black.
+enum class PageTones { kColours, kGrays };
+
 // How a colour job prints: its inks and the most ink a dot position may take, in percent of
 // one full ink (100 to 400). Plain paper takes two full inks.
 struct ColorPrinting {
@@ -21,6 +25,7 @@ struct ColorPrinting {
 
     InkSet inks = InkSet::kFourInks;
     int inkLimit = kPlainPaperInkLimit;
+    PageTones tones = PageTones::kColours;
 
     // The limit of a medium that takes the fraction mediumLimit of plain paper's ink.
     static int InkLimitOf(double mediumLimit)

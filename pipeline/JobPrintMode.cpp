@@ -2,6 +2,7 @@
 
 #include <Message.h>
 
+#include "CartridgeChoice.h"
 #include "ColorMode.h"
 #include "catalog/PrintChoices.h"
 
@@ -32,5 +33,9 @@ PrintMode job_print_mode(const BMessage& settings)
         *chosen, media, qualityName != nullptr ? find_print_quality(qualityName) : nullptr);
     if (std::optional<ColorPrinting> color; color_printing_of(settings, &color) == B_OK && color)
         print_in_color(&mode, *color, media);
+    const Cartridge* cartridge = nullptr;
+    if (cartridge_of(settings, &cartridge) == B_OK && cartridge != nullptr)
+        print_with_cartridge(&mode, *cartridge, color_inks_of(settings).value_or(InkSet::kFourInks),
+                             media);
     return mode;
 }

@@ -12,6 +12,7 @@
 
 #include "BJCCommandWriter.h"
 #include "ColorPageEncoder.h"
+#include "GrayPage.h"
 #include "PageEncoder.h"
 #include "ToneCurve.h"
 
@@ -41,6 +42,8 @@ status_t encode(const PixelBuffer& page, EncodingThreads threads, BJCCommandWrit
     if (mode.tone)
         ToneCurve(*mode.tone).Apply(page);
     if (mode.color) {
+        if (mode.color->tones == PageTones::kGrays)
+            make_page_gray(page);
         ColorPageEncoder encoder(page, *mode.color);
         return encode_with(encoder, threads, writer, start, mode);
     }

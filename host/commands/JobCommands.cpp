@@ -30,6 +30,7 @@
 #include "host/spool/SpoolPipe.h"
 #include "host/terminal/HostMessages.h"
 #include "host/terminal/JobAlerts.h"
+#include "pipeline/CartridgeChoice.h"
 #include "printer/DefaultSettings.h"
 
 namespace
@@ -59,6 +60,41 @@ std::string one_line(const std::string& text)
     return line;
 }
 
+// A spool file's cartridge, when it names one, is one the model takes and prints its colour
+// mode with.
+status_t check_spooled_cartridge(const BMessage& settings, const PrinterModel& model,
+                                 std::string* problem)
+{
+    const Cartridge* cartridge = nullptr;
+    if (cartridge_of(settings, &cartridge) != B_OK) {
+        *problem = "it names a cartridge no printer takes";
+        return B_BAD_DATA;
+    }
+    if (cartridge == nullptr)
+        return B_OK;
+    const status_t status = choose_cartridge(
+        &model, cartridge->name, color_mode_of(settings).value_or(ColorMode::kMonochrome),
+        &cartridge, problem);
+    if (status != B_OK)
+        *problem = "it was spooled for a cartridge the printer cannot print it with: " + *problem;
+    return status;
+}
+
+// The cartridge a job names, checked as the job starts: B_OK with nullptr for none.
+status_t chosen_cartridge(const std::string& name, const PrinterModel* model, ColorMode mode,
+                          const Cartridge** cartridge)
+{
+    *cartridge = nullptr;
+    std::string problem;
+    if (name.empty())
+        return B_OK;
+    if (choose_cartridge(model, name, mode, cartridge, &problem) != B_OK) {
+        report_error("%s", problem.c_str());
+        return B_BAD_VALUE;
+    }
+    return B_OK;
+}
+
 status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geometry,
                    const PageLayout& layout, const PrinterModel& model, std::vector<Job>* jobs)
 {
@@ -74,7 +110,8 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
             }
             BMessage settings;
             if (check_spool_file(&spool, &job.pageStarts, &reason, &settings) != B_OK ||
-                QualityChoice::CheckResolution(settings, model, &reason) != B_OK) {
+                QualityChoice::CheckResolution(settings, model, &reason) != B_OK ||
+                check_spooled_cartridge(settings, model, &reason) != B_OK) {
                 report_error("%s: %s", job.name.c_str(), reason.c_str());
                 return B_BAD_DATA;
             }
@@ -221,6 +258,9 @@ int PrintCommand::Run() const
                      model.name.c_str(), printer.c_str());
         return 1;
     }
+    const Cartridge* chosen = nullptr;
+    if (chosen_cartridge(cartridge, &model, colorMode, &chosen) != B_OK)
+        return 1;
     std::vector<InputFile> files;
     if (read_inputs(inputs, &files) != B_OK)
         return 1;
@@ -242,6 +282,10 @@ int PrintCommand::Run() const
     if (colorMode == ColorMode::kColor) {
         set_color_mode(&settings, ColorMode::kColor);
         set_color_inks(&settings, ink_set_of(model.inks));
+    }
+    if (chosen != nullptr) {
+        set_cartridge(&settings, *chosen);
+        set_color_inks(&settings, ink_set_of(model.InksWith(*chosen)));
     }
 
     std::vector<Job> jobs;
@@ -274,8 +318,13 @@ int SpoolCommand::Run() const
         report_error("%s", problem.c_str());
         return 1;
     }
+    const Cartridge* chosen = nullptr;
+    if (chosen_cartridge(cartridge, nullptr, colorMode, &chosen) != B_OK)
+        return 1;
     if (colorMode == ColorMode::kColor)
         set_color_mode(&settings, ColorMode::kColor);
+    if (chosen != nullptr)
+        set_cartridge(&settings, *chosen);
     PageGeometry geometry = PageGeometry::FromSettings(settings);
     std::vector<std::unique_ptr<Document>> documents;
     if (std::string error; Document::OpenAll(files, geometry, kDefaultDotsPerInch, &documents,

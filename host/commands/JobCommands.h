@@ -9,9 +9,9 @@
 
 // `stipple print PRINTER FILE... [--copies N] [--title TEXT] [--media NAME]
 // [--orientation portrait|landscape] [--resolution 180|360|720x360] [--media-type NAME]
-// [--quality draft|normal|high] [--color-mode monochrome|color]`: spools each document
-// and hands it to the driver's take_job; `stipple testpage PRINTER [--color-mode M]`
-// prints the built-in test page the same way.
+// [--quality draft|normal|high] [--color-mode monochrome|color] [--cartridge NAME]`: spools
+// each document and hands it to the driver's take_job; `stipple testpage PRINTER
+// [--color-mode M]` prints the built-in test page the same way.
 class PrintCommand
 {
 public:
@@ -22,14 +22,15 @@ public:
     SheetChoice sheet;
     QualityChoice printing;
     ColorMode colorMode = ColorMode::kMonochrome;
+    std::string cartridge; // empty: the job names none
     bool testPage = false;
 
     int Run() const;
 };
 
 // `stipple spool FILE... -o JOB.spool [--copies N] [--media NAME] [--orientation O]` and
-// print's --resolution, --media-type and --quality: writes the spool file print would hand
-// to the driver, with the driver's default settings.
+// print's --resolution, --media-type, --quality, --color-mode and --cartridge: writes the
+// spool file print would hand to the driver, with the driver's default settings.
 class SpoolCommand
 {
 public:
@@ -40,6 +41,7 @@ public:
     SheetChoice sheet;
     QualityChoice printing;
     ColorMode colorMode = ColorMode::kMonochrome;
+    std::string cartridge;
 
     int Run() const;
 };

@@ -21,6 +21,7 @@
 #include "host/spool/JobSpooler.h"
 #include "host/spool/SpoolCheck.h"
 #include "host/terminal/HostMessages.h"
+#include "pipeline/CartridgeChoice.h"
 #include "pipeline/ColorPageEncoder.h"
 #include "pipeline/JobPrintMode.h"
 #include "pipeline/PageEncoder.h"
@@ -131,6 +132,13 @@ int PreviewCommand::Run() const
     BMessage settings = JobSettings::Defaults();
     if (sheet.Apply(&settings, &error) != B_OK ||
         printing.Apply(&settings, nullptr, &error) != B_OK) {
+        report_error("%s", error.c_str());
+        return 1;
+    }
+    // Without a printer there is no model: a cartridge is checked against the catalog's.
+    const Cartridge* chosen = nullptr;
+    if (!cartridge.empty() &&
+        choose_cartridge(nullptr, cartridge, colorMode, &chosen, &error) != B_OK) {
         report_error("%s", error.c_str());
         return 1;
     }

@@ -23,6 +23,7 @@ public:
     SheetChoice sheet;
     QualityChoice printing;
     ColorMode colorMode = ColorMode::kMonochrome;
+    std::string cartridge;
 
     int Run() const;
 };

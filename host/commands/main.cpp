@@ -130,6 +130,13 @@ void add_color_mode_option(CLI::App* command, ColorMode& mode)
         ->default_str(color_mode_name(ColorMode::kMonochrome));
 }
 
+void add_cartridge_option(CLI::App* command, std::string& cartridge)
+{
+    command->add_option("--cartridge", cartridge,
+                        "The cartridge in the printer, where its model takes a choice: color "
+                        "(the model's colour inks) or black (black ink only, no colour)");
+}
+
 void add_print_commands(CLI::App& app, Commands& c)
 {
     CLI::App* print = app.add_subcommand(
@@ -143,6 +150,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     add_sheet_options(print, c.print.sheet);
     add_quality_options(print, c.print.printing);
     add_color_mode_option(print, c.print.colorMode);
+    add_cartridge_option(print, c.print.cartridge);
     print->callback([&c] { c.run = [&c] { return c.print.Run(); }; });
 
     CLI::App* testPage = app.add_subcommand(
@@ -166,6 +174,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     add_sheet_options(spool, c.spool.sheet);
     add_quality_options(spool, c.spool.printing);
     add_color_mode_option(spool, c.spool.colorMode);
+    add_cartridge_option(spool, c.spool.cartridge);
     spool->callback([&c] { c.run = [&c] { return c.spool.Run(); }; });
 
     CLI::App* preview = app.add_subcommand(
@@ -185,6 +194,7 @@ void add_print_commands(CLI::App& app, Commands& c)
     add_sheet_options(preview, c.preview.sheet);
     add_quality_options(preview, c.preview.printing);
     add_color_mode_option(preview, c.preview.colorMode);
+    add_cartridge_option(preview, c.preview.cartridge);
     CLI::Option* window =
         preview->add_flag("--window", c.preview.window, "Shows each page in a preview window");
     preview->callback([&c, output, window] {

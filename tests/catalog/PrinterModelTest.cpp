@@ -92,6 +92,10 @@ TEST(PrinterModelTest, DamagedModelFilesFailTheWholeDirectoryAndNameTheFile)
         {longLine.c_str(), "longer"},
         {"class bjc\nresolutions 180 300\n", "not \"300\""},
         {"class bjc\nresolutions 180 720x360\n", "must name the class's resolution, 360"},
+        {"class bjc\ninks cmy\ncartridges color photo\n", "not \"photo\""},
+        {"class bjc\ninks cmy\ncartridges black color black\n", "\"black\" twice"},
+        {"class bjc\ninks cmy\ncartridges color\n", "two or more"},
+        {"class bjc\ncartridges color black\n", "color cartridge needs the model's inks line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,6 +109,37 @@ TEST(PrinterModelTest, DamagedModelFilesFailTheWholeDirectoryAndNameTheFile)
         EXPECT_EQ(problem.rfind("Bad: ", 0), 0u) << problem;
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
+}
+
+TEST(PrinterModelTest, TheCartridgesLineNamesTheChoiceTheDefaultFirst)
+{
+    TemporaryDirectory directory;
+    // The inks line may follow the cartridges line that needs it.
+    add_model_file(directory, "BJC-9", "class bjc\ncartridges black color\ninks cmy\n");
+    add_model_file(directory, "BJC-10", "class bjc\ninks cmyk\n");
+    std::vector<PrinterModel> models;
+    std::string problem;
+    ASSERT_EQ(load_printer_models(directory.Path().c_str(), &models, &problem), B_OK) << problem;
+    ASSERT_EQ(models.size(), 2u);
+    const PrinterModel& choice = models[1];
+    EXPECT_EQ(choice.cartridges, std::vector<std::string>({"black", "color"}));
+    EXPECT_EQ(choice.CartridgeNames(), "black (the default), color");
+    ASSERT_NE(choice.FindCartridge("color"), nullptr);
+    EXPECT_EQ(choice.InksWith(*choice.FindCartridge("color")), ModelInks::kThreeColour);
+    EXPECT_EQ(choice.InksWith(*choice.FindCartridge("black")), ModelInks::kBlackOnly);
+    EXPECT_EQ(choice.FindCartridge("photo"), nullptr);
+    EXPECT_TRUE(models[0].cartridges.empty());
+    EXPECT_EQ(models[0].FindCartridge("color"), nullptr);
+
+    // The shipped families: the BJC-210's colour cartridge has no black, the BJC-4300's has.
+    PrinterModel model;
+    ASSERT_EQ(load_printer_model(STIPPLE_MODEL_DIR, "BJC-210", &model), B_OK);
+    EXPECT_EQ(model.cartridges, std::vector<std::string>({"color", "black"}));
+    EXPECT_EQ(model.InksWith(*model.FindCartridge("color")), ModelInks::kThreeColour);
+    ASSERT_EQ(load_printer_model(STIPPLE_MODEL_DIR, "BJC-4300", &model), B_OK);
+    EXPECT_EQ(model.InksWith(*model.FindCartridge("color")), ModelInks::kFourColour);
+    ASSERT_EQ(load_printer_model(STIPPLE_MODEL_DIR, "BJC-600", &model), B_OK);
+    EXPECT_TRUE(model.cartridges.empty());
 }
 
 TEST(PrinterModelTest, AFifoOrAMissingDirectoryFailsWithoutBlocking)

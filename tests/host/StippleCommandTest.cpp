@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
@@ -1753,6 +1754,77 @@ TEST_F(StippleCommandTest, PrintsInColourWithTheModelsInks)
         EXPECT_EQ(listed.out.find("ESC ( c") != std::string::npos, c.printMethod);
     }
     EXPECT_EQ(Run({"print", "desk", "patches.pdf", "--color-mode", "sepia"}).exitCode, 2);
+}
+
+// The cartridge in the printer: a black one prints black ink as the default job does and
+// refuses colour; a colour cartridge without black prints a monochrome job with its three
+// inks; a model without the cartridge, or without a choice, refuses it with the list; spool
+// and print check a spooled cartridge against the printer's model.
+TEST_F(StippleCommandTest, TheCartridgeSaysWhatAJobPrintsWithAndRefusesWhatItCannotPrint)
+{
+    write_colour_pdf(File("patches.pdf"));
+    const auto add = [&](const char* name, const char* model) {
+        Result added = Run({"add-printer", name, "--model", model, "--transport", "File",
+                            "--address", std::string(name) + ".bj"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    };
+    add("cmy", "BJC-210");
+    add("cmyk", "BJC-4300");
+    add("tanks", "BJC-600");
+    const auto printed = [&](const char* printer, std::vector<std::string> options) {
+        std::vector<std::string> print = {"print", printer, "patches.pdf"};
+        print.insert(print.end(), options.begin(), options.end());
+        const std::string output = std::string(printer) + ".bj";
+        fs::remove(File(output.c_str()));
+        Result result = Run(print);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return read_file(File(output.c_str()));
+    };
+    // The default job's bytes, which a cartridge that changes nothing keeps.
+    const std::string blackOn210 = printed("cmy", {});
+    EXPECT_EQ(printed("cmy", {"--cartridge", "black"}), blackOn210);
+    const std::string blackOn4300 = printed("cmyk", {});
+    EXPECT_EQ(printed("cmyk", {"--cartridge", "color"}), blackOn4300);
+    EXPECT_EQ(printed("cmyk", {"--cartridge", "black"}), blackOn4300);
+
+    printed("cmy", {"--cartridge", "color"});
+    Result decoded = Run({"decode", "cmy.bj"});
+    EXPECT_TRUE(std::regex_search(
+        decoded.out, std::regex("0 raster lines of black, ([1-9][0-9]*) of C, \\1 of M, \\1 of Y")))
+        << decoded.out;
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } refused[] = {
+        {{"print", "cmyk", "patches.pdf", "--cartridge", "black", "--color-mode", "color"},
+         "the BJC-4300's black cartridge prints no colour"},
+        {{"print", "cmy", "patches.pdf", "--cartridge", "photo"},
+         "its cartridges are: color (the default), black"},
+        {{"print", "tanks", "patches.pdf", "--cartridge", "black"},
+         "the BJC-600 takes no choice of cartridge"},
+        {{"spool", "patches.pdf", "-o", "job.spool", "--cartridge", "black", "--color-mode",
+          "color"},
+         "black cartridge prints no colour"},
+        {{"preview", "patches.pdf", "-o", "page.png", "--cartridge", "photo"},
+         "the cartridges are: color, black"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        fs::remove(File("cmyk.bj"));
+        Result result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(File("cmyk.bj")));
+        EXPECT_FALSE(fs::exists(File("job.spool")));
+    }
+
+    Result spooled = Run({"spool", "patches.pdf", "-o", "job.spool", "--cartridge", "black"});
+    ASSERT_EQ(spooled.exitCode, 0) << spooled.err;
+    EXPECT_EQ(Run({"print", "cmyk", "job.spool"}).exitCode, 0);
+    Result onTanks = Run({"print", "tanks", "job.spool"});
+    EXPECT_EQ(onTanks.exitCode, 1);
+    EXPECT_NE(onTanks.err.find("takes no choice of cartridge"), std::string::npos) << onTanks.err;
 }
 
 // Ghostscript's bjc600 device sends every plane of each row; its stream decodes to them.

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include <DataIO.h>
+#include <Message.h>
 
 #include "pipeline/BJCCommandWriter.h"
+#include "pipeline/CartridgeChoice.h"
 #include "pipeline/CollectedStream.h"
 #include "pipeline/ColorPageEncoder.h"
 #include "pipeline/CommandStreamDecoder.h"
+#include "pipeline/JobPrintMode.h"
+#include "pipeline/JobWriter.h"
 
 namespace
 {
@@ -148,6 +152,87 @@ TEST(ColorPageEncoderTest, StreamIsTheSameAtAnyThreadCountAndCarriesThePrintMeth
     // planes without dots are left out.
     EXPECT_NE(planes.find("KCMY"), std::string::npos);
     EXPECT_EQ(planes.find_first_not_of("KCMY"), std::string::npos);
+}
+
+BMessage CartridgeSettings(const char* cartridge, const char* mode, const char* inks)
+{
+    BMessage settings;
+    if (cartridge != nullptr)
+        settings.AddString(kCartridgeKey, cartridge);
+    if (mode != nullptr)
+        settings.AddString(kColorModeKey, mode);
+    if (inks != nullptr)
+        settings.AddString(kColorInksKey, inks);
+    return settings;
+}
+
+TEST(ColorPageEncoderTest, TheCartridgeSaysWhatAJobPrintsWith)
+{
+    enum class Prints { kBlack, kColours, kGraysInColourInks, kRefused };
+    const struct {
+        const char* cartridge;
+        const char* mode;
+        const char* inks;
+        Prints prints;
+    } cases[] = {
+        {nullptr, nullptr, "cmy", Prints::kBlack},
+        {"black", nullptr, "cmy", Prints::kBlack},
+        {"color", "monochrome", "cmyk", Prints::kBlack},
+        {"color", nullptr, "cmy", Prints::kGraysInColourInks},
+        {"color", "color", "cmy", Prints::kColours},
+        {nullptr, "color", "cmy", Prints::kColours},
+        {"black", "color", "cmyk", Prints::kRefused},
+        {"photo", nullptr, "cmyk", Prints::kRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cartridge ? c.cartridge : "none") + " " +
+                     (c.mode ? c.mode : "none") + " " + c.inks);
+        const BMessage settings = CartridgeSettings(c.cartridge, c.mode, c.inks);
+        const Cartridge* cartridge = nullptr;
+        ASSERT_EQ(cartridge_of(settings, &cartridge),
+                  c.prints == Prints::kRefused ? B_BAD_DATA : B_OK);
+        if (c.prints == Prints::kRefused)
+            continue;
+        const PrintMode mode = job_print_mode(settings);
+        ASSERT_EQ(mode.color.has_value(), c.prints != Prints::kBlack);
+        if (mode.color) {
+            EXPECT_EQ(mode.color->inks, InkSet::kThreeInks);
+            EXPECT_EQ(mode.color->tones == PageTones::kGrays,
+                      c.prints == Prints::kGraysInColourInks);
+        }
+    }
+    BMessage wrongType;
+    wrongType.AddInt32(kCartridgeKey, 1);
+    const Cartridge* cartridge = nullptr;
+    EXPECT_EQ(cartridge_of(wrongType, &cartridge), B_BAD_DATA);
+}
+
+// A monochrome job on a colour cartridge without black prints the grays of its colours with
+// all three inks alike: the red patch prints as a dark gray, not red.
+TEST(ColorPageEncoderTest, AMonochromeJobOnAColourCartridgePrintsItsGraysWithAllThreeInks)
+{
+    Sheet sheet;
+    BMallocIO output;
+    BJCCommandWriter writer(&output);
+    const PrintMode mode = job_print_mode(CartridgeSettings("color", nullptr, "cmy"));
+    ASSERT_EQ(JobWriter::WritePage(sheet.Pixels(), CopyStart::kFirstPage, mode, writer), B_OK);
+    const auto* data = static_cast<const uint8*>(output.Buffer());
+    const std::vector<uint8> bytes(data, data + output.BufferLength());
+    CollectedStream collected;
+    CommandStreamDecoder decoder(bytes, &collected);
+    ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+    ASSERT_EQ(collected.pages.size(), 1u);
+    const DecodedPage& page = collected.pages[0];
+    for (int32 y = 0; y < page.height; ++y) {
+        EXPECT_EQ(page.ColourRow(0, y), page.ColourRow(1, y)) << y;
+        EXPECT_EQ(page.ColourRow(1, y), page.ColourRow(2, y)) << y;
+    }
+    const Coverage c = CoverageOf(page);
+    for (Patch patch : {kRed, kBlue, kYellow, kBlack, kMid})
+        EXPECT_GT(c[patch][C], 0) << patch;
+    EXPECT_EQ(c[kRed][K] + c[kBlack][K], 0);
+    EXPECT_EQ(c[kWhite][C], 0);
+    EXPECT_GT(c[kDark][C], c[kLight][C]);
 }
 
 } // namespace
