@@ -136,3 +136,9 @@ status_t PageRasterizer::Rasterize(const PageRecord& record, uint32 xres, uint32
         status = widen(*narrow, tone, page);
     return status;
 }
+
+status_t PageRasterizer::Widen(const BBitmap& narrow, const ToneCurve* tone,
+                               std::unique_ptr<BBitmap>* wide)
+{
+    return widen(narrow, tone, wide);
+}

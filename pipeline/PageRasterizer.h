@@ -36,6 +36,11 @@ public:
     // is given, is applied as the page is widened, in the same pass.
     static status_t Rasterize(const PageRecord& record, uint32 xres, uint32 yres,
                               const ToneCurve* tone, std::unique_ptr<BBitmap>* page);
+
+    // The widening of a 720 x 360 dpi page, for a page drawn at 360 dpi elsewhere: B_BAD_DATA
+    // for a page too wide for a bitmap, B_NO_MEMORY when the wide bitmap cannot be had.
+    static status_t Widen(const BBitmap& narrow, const ToneCurve* tone,
+                          std::unique_ptr<BBitmap>* wide);
 };
 
 // The bitmap's pixels as the raster passes see them: W and H are its bounds' width and height

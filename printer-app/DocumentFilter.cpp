@@ -23,6 +23,7 @@
 #include "documents/TextDocument.h"
 #include "pipeline/JobWriter.h"
 #include "pipeline/PageRasterizer.h"
+#include "pipeline/ToneCurve.h"
 
 namespace
 {
@@ -79,17 +80,53 @@ status_t OpenDocuments(DocumentType type, const InputFile& file, const PageGeome
     return B_OK;
 }
 
+// How a job's pages are drawn: at its resolution, or, at 720 x 360 dpi, at 360 dpi and
+// widened as the driver widens its pages, with the tone curve applied on the way, as the
+// driver applies it, rather than by the job writer.
+class PageDrawing
+{
+public:
+    explicit PageDrawing(const PrintMode& mode) : fMode(mode), fWidened(mode.xres == 2 * mode.yres)
+    {
+        if (fWidened && fMode.tone) {
+            fTone.emplace(*fMode.tone);
+            fMode.tone.reset();
+        }
+    }
+
+    // The resolution the documents draw at, both ways.
+    uint32 DotsPerInch() const { return fWidened ? fMode.yres : fMode.xres; }
+    // The mode the drawn pages are sent in.
+    const PrintMode& SentMode() const { return fMode; }
+
+    status_t Draw(Document& document, int32 index, std::unique_ptr<BBitmap>* page) const
+    {
+        std::unique_ptr<BBitmap> drawn;
+        const status_t status = document.RasterizePage(index, DotsPerInch(), &drawn);
+        if (status != B_OK || !fWidened) {
+            *page = std::move(drawn);
+            return status;
+        }
+        return PageRasterizer::Widen(*drawn, fTone ? &*fTone : nullptr, page);
+    }
+
+private:
+    PrintMode fMode;
+    bool fWidened;
+    std::optional<ToneCurve> fTone;
+};
+
 // A page drawn by a thread of its own while the pages before it are sent.
 struct DrawnPage {
     status_t status = B_ERROR;
     std::unique_ptr<BBitmap> bitmap;
 };
 
-std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dotsPerInch)
+std::future<DrawnPage> StartDrawing(Document& document, int32 index, const PageDrawing& drawing)
 {
-    auto draw = [&document, index, dotsPerInch] {
+    auto draw = [&document, index, &drawing] {
         DrawnPage page;
-        page.status = document.RasterizePage(index, dotsPerInch, &page.bitmap);
+        page.status = drawing.Draw(document, index, &page.bitmap);
         return page;
     };
     try {
@@ -104,8 +141,8 @@ std::future<DrawnPage> StartDrawing(Document& document, int32 index, uint32 dots
 // drawn as many at a time as there are documents, each document drawing every so many
 // pages, while the page pipeline sends the pages drawn before them in order.
 bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& documents,
-                const PrinterModel& model, const pappl_pr_options_t& options, uint32 resolution,
-                JobWriter& output)
+                const PrinterModel& model, const pappl_pr_options_t& options,
+                const PageDrawing& drawing, JobWriter& output)
 {
     const Document& layout = *documents.front();
     const int32 count = layout.CountPages();
@@ -113,20 +150,20 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
     const int32 last =
         std::min<int32>(count, int32(std::min<unsigned>(options.last_page, INT_MAX)));
     papplJobSetImpressions(job, std::max(last - first + 1, 0) * std::max(options.copies, 1));
-    std::deque<std::future<DrawnPage>> drawing;
+    std::deque<std::future<DrawnPage>> pending;
     int32 nextToDraw = first;
     // The page i + n is drawn by the document that drew page i, once page i is taken.
     auto drawAhead = [&] {
-        while (nextToDraw <= last && drawing.size() < documents.size()) {
+        while (nextToDraw <= last && pending.size() < documents.size()) {
             Document& document = *documents[size_t(nextToDraw - first) % documents.size()];
-            drawing.push_back(StartDrawing(document, nextToDraw - 1, resolution));
+            pending.push_back(StartDrawing(document, nextToDraw - 1, drawing));
             nextToDraw++;
         }
     };
     drawAhead();
     for (int32 page = first; page <= last; page++) {
-        DrawnPage drawn = drawing.front().get();
-        drawing.pop_front();
+        DrawnPage drawn = pending.front().get();
+        pending.pop_front();
         if (papplJobIsCanceled(job))
             return true;
         if (drawn.status != B_OK) {
@@ -137,8 +174,9 @@ bool PrintPages(pappl_job_t* job, const std::vector<std::unique_ptr<Document>>& 
         drawAhead();
         const BRect sheet = layout.PageRect(page - 1);
         const PixelBuffer pixels = pixels_of(*drawn.bitmap);
-        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, int(resolution),
-                                int(resolution))
+        const PrintMode& mode = drawing.SentMode();
+        PrintableArea::ForSheet(sheet.Width(), sheet.Height(), model.margins, int(mode.xres),
+                                int(mode.yres))
             .Blank(pixels);
         const status_t sent = output.SendPage(pixels, [job] { return papplJobIsCanceled(job); });
         drawn.bitmap.reset();
@@ -192,15 +230,15 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     std::vector<std::unique_ptr<Document>> documents;
     std::string error;
     bool printed = false;
-    const PrintMode mode = print_mode_of(*options, *model);
-    if (OpenDocuments(type, file, SheetOf(*options, model->margins), mode.xres, &documents,
-                      &error) != B_OK) {
+    const PageDrawing drawing(print_mode_of(*options, *model));
+    if (OpenDocuments(type, file, SheetOf(*options, model->margins), drawing.DotsPerInch(),
+                      &documents, &error) != B_OK) {
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());
     } else {
         DeviceStream stream(device);
-        JobWriter output(&stream, mode, EncodingThreads::kAllIdleCores);
+        JobWriter output(&stream, drawing.SentMode(), EncodingThreads::kAllIdleCores);
         printed = output.SetCopies(options->copies, Collation::kCollated) == B_OK
-                      ? PrintPages(job, documents, *model, *options, mode.xres, output)
+                      ? PrintPages(job, documents, *model, *options, drawing, output)
                       : fail_job(job, B_NO_MEMORY, "No temporary file for the copies.");
         printed = printed && complete_job(job, output, stream);
     }

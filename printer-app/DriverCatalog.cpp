@@ -193,12 +193,10 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
-    // The model's resolutions of one value both ways; the raster a client sends comes at one
-    // of them.
+    // The model's resolutions; the raster a client sends comes at one of them.
     data->num_resolution = 0;
     for (const PrintResolution& resolution : bjc_print_resolutions()) {
-        if (resolution.xres == resolution.yres && model->HasResolution(resolution.name) &&
-            data->num_resolution < PAPPL_MAX_RESOLUTION) {
+        if (model->HasResolution(resolution.name) && data->num_resolution < PAPPL_MAX_RESOLUTION) {
             data->x_resolution[data->num_resolution] = int(resolution.xres);
             data->y_resolution[data->num_resolution++] = int(resolution.yres);
         }

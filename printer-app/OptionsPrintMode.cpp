@@ -1,7 +1,5 @@
 #include "OptionsPrintMode.h"
 
-#include <string>
-
 #include "catalog/PrintChoices.h"
 #include "catalog/PrinterModel.h"
 #include "pipeline/ColorMode.h"
@@ -21,16 +19,24 @@ const PrintQuality* quality_of(ipp_quality_t quality)
     }
 }
 
+// The model's resolution the job's printer-resolution names, else the model's own.
+PrintResolution resolution_of(const pappl_pr_options_t& options, const PrinterModel& model)
+{
+    for (const PrintResolution& resolution : bjc_print_resolutions()) {
+        if (int(resolution.xres) == options.printer_resolution[0] &&
+            int(resolution.yres) == options.printer_resolution[1] &&
+            model.HasResolution(resolution.name))
+            return resolution;
+    }
+    const uint32 dotsPerInch = uint32(model.resolution);
+    return {"", dotsPerInch, dotsPerInch};
+}
+
 } // namespace
 
 PrintMode print_mode_of(const pappl_pr_options_t& options, const PrinterModel& model)
 {
-    uint32 dotsPerInch = uint32(model.resolution);
-    const int chosen = options.printer_resolution[0];
-    if (chosen > 0 && chosen == options.printer_resolution[1] &&
-        model.HasResolution(std::to_string(chosen)))
-        dotsPerInch = uint32(chosen);
-    const PrintResolution resolution{"", dotsPerInch, dotsPerInch};
+    const PrintResolution resolution = resolution_of(options, model);
     const MediaType* media = find_pwg_media_type(options.media.type);
     if (media == &bjc_media_types().front())
         media = nullptr;

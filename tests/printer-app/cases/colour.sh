@@ -110,3 +110,37 @@ CASES
     done
     stop_app
 }
+
+# 720 x 360 dpi on a model that has it: offered, and a job at it sends what
+# `stipple print --resolution 720x360` sends, documents and raster alike.
+case_resolution_720() {
+    make_documents
+    make_colour_documents
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -r720x360 -dcupsColorSpace=18 \
+        -dcupsBitsPerColor=8 -sOutputFile="$work/doc-720.pwg" "$work/doc.pdf" >/dev/null 2>&1
+    start_app
+    add_printer wide bjc-4300
+    [[ $(printer_attribute wide printer-resolution-supported) == *720x360dpi* ]] ||
+        fail "printer-resolution-supported: $(printer_attribute wide printer-resolution-supported)"
+    local file mode
+    while read -r file mode; do
+        print_mode_job wide "$work/$file" "$mode" 720x360dpi
+        expect_completed "$file, $mode, 720x360dpi"
+        "$stipple" decode "$work/wide.bj" | grep -q '^page 1: .* at 720 x 360 dpi' ||
+            fail "$file, $mode: not at 720 x 360 dpi"
+        reference_model=BJC-4300 stipple_reference "$work/$file" "$work/ref.bj" \
+            --resolution 720x360 --color-mode "$mode"
+        expect_same_dots "$file, $mode, 720x360dpi" "$work/ref.bj" "$work/wide.bj"
+    done <<'CASES'
+doc.pdf monochrome
+doc.txt monochrome
+colour.pdf color
+CASES
+    # Raster at 720 x 360 dpi keeps its columns, to within Ghostscript's few dots.
+    reference_model=BJC-4300 stipple_reference "$work/doc.pdf" "$work/ref.bj" --resolution 720x360
+    print_mode_job wide "$work/doc-720.pwg" monochrome 720x360dpi
+    expect_completed "doc-720.pwg"
+    "$compare" match "$work/ref.bj" "$work/wide.bj" 0 0 3 >"$work/match.txt" ||
+        { cat "$work/match.txt" >&2; fail "doc-720.pwg: not where stipple print puts it"; }
+    stop_app
+}
