@@ -13,6 +13,7 @@
 #include "DeviceStream.h"
 #include "DocumentFormat.h"
 #include "DriverCatalog.h"
+#include "JobCartridge.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
 #include "OptionsPrintMode.h"
@@ -230,7 +231,12 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     std::vector<std::unique_ptr<Document>> documents;
     std::string error;
     bool printed = false;
-    const PageDrawing drawing(print_mode_of(*options, *model));
+    PrintMode mode = print_mode_of(*options, *model);
+    if (print_with_job_cartridge(job, *options, *model, &mode, &error) != B_OK) {
+        papplJobDeletePrintOptions(options);
+        return fail_job(job, B_BAD_VALUE, (error + ".").c_str());
+    }
+    const PageDrawing drawing(mode);
     if (OpenDocuments(type, file, SheetOf(*options, model->margins), drawing.DotsPerInch(),
                       &documents, &error) != B_OK) {
         fail_job(job, B_BAD_DATA, ("The document cannot be printed: " + error + ".").c_str());

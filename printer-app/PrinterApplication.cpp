@@ -15,6 +15,7 @@
 #include "DocumentFormat.h"
 #include "FileDevice.h"
 #include "InstanceSocket.h"
+#include "JobCartridge.h"
 #include "JobThreads.h"
 #include "RasterJob.h"
 #include "RequestLimits.h"
@@ -180,13 +181,17 @@ void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t* printer,
 // next start will not have.
 bool PrinterApplication::DescribePrinter(pappl_system_t* system, const char* driver_name,
                                          const char*, const char*,
-                                         pappl_pr_driver_data_t* driver_data, ipp_t**, void* data)
+                                         pappl_pr_driver_data_t* driver_data, ipp_t** driver_attrs,
+                                         void* data)
 {
     auto* application = static_cast<PrinterApplication*>(data);
     if (papplSystemIsRunning(system) &&
         !application->fState->Save(system, StateFile::Room::ForPrinter))
         return false;
-    return application->fCatalog.DescribePrinter(driver_name, driver_data);
+    if (!application->fCatalog.DescribePrinter(driver_name, driver_data))
+        return false;
+    describe_cartridges(*application->fCatalog.FindModel(driver_name), driver_data, driver_attrs);
+    return true;
 }
 
 // A printer added is saved before the client is answered.

@@ -6,6 +6,7 @@
 #include <Errors.h>
 
 #include "DriverCatalog.h"
+#include "JobCartridge.h"
 #include "JobCompletion.h"
 #include "JobFailure.h"
 #include "OptionsPrintMode.h"
@@ -71,8 +72,12 @@ bool RasterJob::StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_de
     // PAPPL prints every copy of a JPEG or PNG itself; raster documents leave them to the
     // driver.
     const int copies = IsRasterDocument(job) ? options->copies : 1;
-    auto raster = std::unique_ptr<RasterJob>(
-        new (std::nothrow) RasterJob(*model, print_mode_of(*options, *model), device, copies));
+    PrintMode mode = print_mode_of(*options, *model);
+    if (std::string problem;
+        print_with_job_cartridge(job, *options, *model, &mode, &problem) != B_OK)
+        return fail_job(job, B_BAD_VALUE, (problem + ".").c_str());
+    auto raster =
+        std::unique_ptr<RasterJob>(new (std::nothrow) RasterJob(*model, mode, device, copies));
     if (!raster || raster->fOutput.InitCheck() != B_OK)
         return fail_job(job, B_NO_MEMORY, "No memory or temporary file for the job.");
     if (IsRasterDocument(job)) {
