@@ -112,9 +112,9 @@ status_t ModelFileReader::ParseMargins(std::istringstream& values, Margins* marg
 status_t ModelFileReader::ParseInks(std::istringstream& values, ModelInks* inks)
 {
     std::string name, rest;
-    if (!(values >> name) || (values >> rest) || (name != "cmyk" && name != "cmy"))
+    if (!(values >> name) || (values >> rest) || find_model_inks(name) == ModelInks::kBlackOnly)
         return Fail("inks takes cmyk or cmy");
-    *inks = name == "cmyk" ? ModelInks::kFourColour : ModelInks::kThreeColour;
+    *inks = find_model_inks(name);
     return B_OK;
 }
 
@@ -262,6 +262,28 @@ std::string PrinterModel::CartridgeNames() const
     for (const std::string& name : cartridges)
         names += names.empty() ? name + " (the default)" : ", " + name;
     return names;
+}
+
+const char* model_inks_name(ModelInks inks)
+{
+    switch (inks) {
+    case ModelInks::kFourColour:
+        return "cmyk";
+    case ModelInks::kThreeColour:
+        return "cmy";
+    case ModelInks::kBlackOnly:
+        break;
+    }
+    return "";
+}
+
+ModelInks find_model_inks(const std::string& name)
+{
+    for (ModelInks inks : {ModelInks::kFourColour, ModelInks::kThreeColour}) {
+        if (name == model_inks_name(inks))
+            return inks;
+    }
+    return ModelInks::kBlackOnly;
 }
 
 status_t load_printer_model(const char* directory, const std::string& name, PrinterModel* model,

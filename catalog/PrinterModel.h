@@ -22,6 +22,11 @@ struct Margins {
 // inks of a cartridge without black, or black beside them.
 enum class ModelInks { kBlackOnly, kThreeColour, kFourColour };
 
+// The model file's names of the colour inks, "cmyk" and "cmy"; black only has none ("").
+const char* model_inks_name(ModelInks inks);
+// The colour inks of that name; black only for a name of none.
+ModelInks find_model_inks(const std::string& name);
+
 struct PrinterModel {
     std::string name;
     std::string printerClass;

@@ -7,6 +7,7 @@
 #include "catalog/MediaSize.h"
 #include "catalog/PrintChoices.h"
 #include "catalog/PrinterModel.h"
+#include "cups/PpdInks.h"
 
 namespace
 {
@@ -22,6 +23,14 @@ std::string points(double value)
     if (result.back() == '.')
         result.pop_back();
     return result;
+}
+
+// The PPD's choice of a quality mode: its name, capitalised.
+std::string quality_choice(const PrintQuality& quality)
+{
+    std::string name = quality.name;
+    name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
 }
 
 void write_header(std::ostream& out, const PrinterModel& model)
@@ -41,7 +50,7 @@ void write_header(std::ostream& out, const PrinterModel& model)
         << "*1284DeviceID: \"" << model.deviceId << "\"\n"
         << "*PSVersion: \"(3010.000) 0\"\n"
         << "*LanguageLevel: \"3\"\n"
-        << "*ColorDevice: False\n"
+        << "*ColorDevice: " << (model.PrintsColour() ? "True" : "False") << "\n"
         << "*DefaultColorSpace: Gray\n"
         << "*FileSystem: False\n"
         << "*Throughput: \"1\"\n"
@@ -52,7 +61,8 @@ void write_header(std::ostream& out, const PrinterModel& model)
         // The filter makes the copies and collates them, as the driver's job loop does.
         << "*cupsManualCopies: False\n"
         << "*cupsFilter2: \"application/vnd.cups-raster application/vnd.stipple-bjc 100 "
-        << STIPPLE_CUPS_FILTER << "\"\n";
+        << STIPPLE_CUPS_FILTER << "\"\n"
+        << ppd_inks_line(model.inks);
 }
 
 void write_page_sizes(std::ostream& out, const char* keyword, const char* label)
@@ -86,9 +96,11 @@ void write_page_areas(std::ostream& out, const Margins& margins)
     }
 }
 
-// The model's resolutions of one value both ways and one colour mode: the printers print
-// black dots, which the filter takes as 8-bit gray and halftones itself. The filter reads
-// the choice from the job's options.
+// The model's resolutions of one value both ways, and its colour modes: 8-bit gray, the
+// default, which the filter halftones into black dots, and on a colour model 8-bit RGB,
+// which it separates into the model's inks. The filter reads the resolution from the job's
+// options and the colour mode from the raster. The colour mode's code comes after the
+// resolution's, which also sets gray.
 void write_raster_options(std::ostream& out, const PrinterModel& model)
 {
     out << "\n*OpenUI *Resolution/Resolution: PickOne\n"
@@ -105,11 +117,15 @@ void write_raster_options(std::ostream& out, const PrinterModel& model)
     }
     out << "*CloseUI: *Resolution\n"
         << "\n*OpenUI *ColorModel/Color Mode: PickOne\n"
-        << "*OrderDependency: 10 AnySetup *ColorModel\n"
+        << "*OrderDependency: 20 AnySetup *ColorModel\n"
         << "*DefaultColorModel: Gray\n"
         << "*ColorModel Gray/Grayscale: \"<</cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace "
-           "0>>setpagedevice\"\n"
-        << "*CloseUI: *ColorModel\n";
+           "0>>setpagedevice\"\n";
+    if (model.PrintsColour()) {
+        out << "*ColorModel RGB/Color: \"<</cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace "
+               "1>>setpagedevice\"\n";
+    }
+    out << "*CloseUI: *ColorModel\n";
 }
 
 // The media and quality modes of the catalog. The filter reads the choices from the job's
@@ -128,11 +144,36 @@ void write_print_options(std::ostream& out)
         << "*OrderDependency: 10 AnySetup *cupsPrintQuality\n"
         << "*DefaultcupsPrintQuality: Normal\n";
     for (const PrintQuality& quality : bjc_print_qualities()) {
-        std::string name = quality.name;
-        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        const std::string name = quality_choice(quality);
         out << "*cupsPrintQuality " << name << "/" << name << ": \"\"\n";
     }
     out << "*CloseUI: *cupsPrintQuality\n";
+}
+
+// CUPS maps a job's print-color-mode (with its print-quality) to the PPD's choices through
+// presets alone: a colour model has one for each colour mode and quality mode. A job that
+// names no colour mode is monochrome, the default.
+void write_color_presets(std::ostream& out, const PrinterModel& model)
+{
+    if (!model.PrintsColour())
+        return;
+    struct ColorPreset {
+        const char* choice;
+        const char* text;
+        const char* outputMode;
+    };
+    const ColorPreset modes[] = {{"Gray", "Grayscale", "monochrome"}, {"RGB", "Color", "color"}};
+    out << "\n";
+    for (const ColorPreset& mode : modes) {
+        for (const PrintQuality& quality : bjc_print_qualities()) {
+            const std::string name = quality_choice(quality);
+            const std::string level = name == "Draft" ? "low" : name == "High" ? "high" : "mid";
+            out << "*APPrinterPreset " << mode.choice << "_" << name << "/" << mode.text << ", "
+                << name << ": \"*ColorModel " << mode.choice << " *cupsPrintQuality " << name
+                << "\ncom.apple.print.preset.output-mode " << mode.outputMode
+                << "\ncom.apple.print.preset.quality " << level << "\"\n*End\n";
+        }
+    }
 }
 
 } // namespace
@@ -156,6 +197,7 @@ std::string ppd_for_model(const PrinterModel& model)
     write_page_areas(out, model.margins);
     write_raster_options(out, model);
     write_print_options(out);
+    write_color_presets(out, model);
     out << "\n*DefaultFont: Courier\n";
     return out.str();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -41,7 +42,17 @@ std::string describe(status_t status)
     return std::string(strstatus(status));
 }
 
-PrintMode print_mode_of(const FilterJob& job)
+bool is_rgb(const RasterHeader& header)
+{
+    return header.colorSpace == kRasterRGB || header.colorSpace == kRasterSRGB;
+}
+
+InkSet ink_set_of(ModelInks inks)
+{
+    return inks == ModelInks::kThreeColour ? InkSet::kThreeInks : InkSet::kFourInks;
+}
+
+PrintMode print_mode_of(const FilterJob& job, const RasterHeader& firstPage)
 {
     const PrintResolution resolution{"", uint32(job.resolution), uint32(job.resolution)};
     const MediaType* media = find_media_type(job.mediaType);
@@ -50,18 +61,18 @@ PrintMode print_mode_of(const FilterJob& job)
         media = nullptr;
     if (quality == &bjc_print_qualities().front())
         quality = nullptr;
-    return print_mode_for(resolution, media, quality);
+    PrintMode mode = print_mode_for(resolution, media, quality);
+    if (is_rgb(firstPage))
+        print_in_color(&mode, ColorPrinting{ink_set_of(job.inks)}, media);
+    return mode;
 }
 
 } // namespace
 
 RasterFilter::RasterFilter(BDataIO* input, BDataIO* output, const FilterJob& job)
-    : fReader(input), fJob(job),
-      fWriter(output, print_mode_of(fJob), EncodingThreads::kBesideARasterizer)
+    : fReader(input), fOutput(output), fJob(job)
 {
     fJob.copies = std::clamp(fJob.copies, 1, int(kMaxCopies));
-    if (fWriter.InitCheck() != B_OK)
-        Fail(fWriter.InitCheck(), "out of memory");
 }
 
 RasterFilter::~RasterFilter()
@@ -82,8 +93,8 @@ status_t RasterFilter::Fail(status_t status, const std::string& problem)
 // Why the job writer stopped, in the words of the ERROR: line.
 status_t RasterFilter::WriterFailed()
 {
-    const status_t status = fWriter.InitCheck();
-    switch (fWriter.WhatFailed()) {
+    const status_t status = fWriter->InitCheck();
+    switch (fWriter->WhatFailed()) {
     case JobWriter::Failure::kNone:
         return B_OK;
     case JobWriter::Failure::kEncoding:
@@ -107,7 +118,9 @@ status_t RasterFilter::WriterFailed()
 
 int RasterFilter::CopiesReplayed() const
 {
-    return fWriter.CopyCollation() == Collation::kCollated ? fWriter.Copies() - 1 : 0;
+    if (!fWriter)
+        return 0;
+    return fWriter->CopyCollation() == Collation::kCollated ? fWriter->Copies() - 1 : 0;
 }
 
 bool RasterFilter::Cancelled() const
@@ -123,15 +136,22 @@ int RasterFilter::SheetsOfLastPage() const
 status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* problem) const
 {
     const bool gray = header.colorSpace == kRasterGray || header.colorSpace == kRasterSGray;
-    if (!gray || header.bitsPerColor != 8 || header.bitsPerPixel != 8) {
-        *problem = "The raster is not 8-bit gray (colour space " +
+    const uint32 colours = is_rgb(header) ? 3 : 1;
+    if ((!gray && !is_rgb(header)) || header.bitsPerColor != 8 ||
+        header.bitsPerPixel != 8 * colours) {
+        *problem = "The raster is not 8-bit gray or RGB (colour space " +
                    std::to_string(header.colorSpace) + ", " + std::to_string(header.bitsPerPixel) +
                    " bits a pixel): use the queue's PPD";
         return B_NOT_SUPPORTED;
     }
-    // A row is read straight into its place on the sheet, one byte a pixel: the reader holds
-    // a row to its pixels' whole bytes, and a row of any other length never reaches the page.
-    if (header.bytesPerLine != header.width) {
+    if (is_rgb(header) && fJob.inks == ModelInks::kBlackOnly) {
+        *problem = "The raster is RGB, and this printer prints black only: use the queue's PPD";
+        return B_NOT_SUPPORTED;
+    }
+    // A gray row is read straight into its place on the sheet, one byte a pixel, an RGB row
+    // through a row of its own: the reader holds a row to its pixels' whole bytes, and a row
+    // of any other length never reaches the page.
+    if (uint64(header.bytesPerLine) != uint64(header.width) * colours) {
         *problem = "The raster is damaged: its rows are " + std::to_string(header.bytesPerLine) +
                    " bytes for " + std::to_string(header.width) + " pixels";
         return B_BAD_DATA;
@@ -146,13 +166,18 @@ status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* proble
     return B_OK;
 }
 
-void RasterFilter::TakeCopies(const RasterHeader& header)
+status_t RasterFilter::StartJob(const RasterHeader& header)
 {
+    fWriter = std::make_unique<JobWriter>(fOutput, print_mode_of(fJob, header),
+                                          EncodingThreads::kBesideARasterizer);
+    if (fWriter->InitCheck() != B_OK)
+        return Fail(fWriter->InitCheck(), "Out of memory for the job");
     if (header.numCopies > 0)
         fJob.copies = int(std::min<uint32>(header.numCopies, kMaxCopies));
     if (header.collate != 0)
         fJob.collation = Collation::kCollated;
-    fWriter.SetCopies(fJob.copies, fJob.collation);
+    fWriter->SetCopies(fJob.copies, fJob.collation);
+    return B_OK;
 }
 
 // The page bitmap is the whole sheet, as the driver draws it: W and H are the sheet's size
@@ -187,7 +212,9 @@ status_t RasterFilter::PlacePage(IncomingPage* page) const
 // around them white, row by row: every byte of the page is written once.
 status_t RasterFilter::ReadRows(IncomingPage* page)
 {
-    switch (page->sheet.Start(page->width, page->height)) {
+    const bool rgb = is_rgb(page->header);
+    const PixelLayout layout = rgb ? PixelLayout::kBGRX32 : PixelLayout::kGray8;
+    switch (page->sheet.Start(page->width, page->height, layout)) {
     case B_OK:
         break;
     case B_NO_MEMORY:
@@ -197,13 +224,25 @@ status_t RasterFilter::ReadRows(IncomingPage* page)
         return too_large(page->width, page->height, &page->problem);
     }
     const Placement& placement = page->placement;
+    if (rgb) {
+        try {
+            page->rgbRow.resize(page->header.bytesPerLine);
+        } catch (const std::bad_alloc&) {
+            page->problem = "Out of memory for the page";
+            return B_NO_MEMORY;
+        }
+    }
     for (uint32 r = 0; r < placement.height; r++) {
+        const int32 y = placement.top + int32(r);
         unsigned char* pixels =
-            page->sheet.PlaceRow(placement.top + int32(r), placement.left, int32(placement.width));
+            rgb ? page->rgbRow.data()
+                : page->sheet.PlaceRow(y, placement.left, int32(placement.width));
         if (fReader.ReadRow(pixels) != B_OK) {
             page->problem = "The raster is damaged: " + fReader.Problem();
             return fReader.InitCheck();
         }
+        if (rgb)
+            page->sheet.PlaceRgbRow(y, placement.left, int32(placement.width), pixels);
         if (Cancelled()) {
             page->problem = "The job was cancelled";
             return B_CANCELED;
@@ -256,11 +295,11 @@ status_t RasterFilter::PrintNextPage()
         return fPage.status;
     if (fPage.status != B_OK)
         return Fail(fPage.status, fPage.problem);
-    if (fPages == 0)
-        TakeCopies(fPage.header);
+    if (fPages == 0 && StartJob(fPage.header) != B_OK)
+        return fStatus;
     StartReading();
 
-    if (fWriter.SendPage(fPage.pixels, [this] { return Cancelled(); }) != B_OK)
+    if (fWriter->SendPage(fPage.pixels, [this] { return Cancelled(); }) != B_OK)
         return WriterFailed();
     fPages++;
     return B_OK;
@@ -270,7 +309,7 @@ status_t RasterFilter::Finish()
 {
     if (fStatus != B_OK)
         return fStatus;
-    if (fWriter.Finish([this] { return Cancelled(); }, [] {}) != B_OK)
+    if (fWriter && fWriter->Finish([this] { return Cancelled(); }, [] {}) != B_OK)
         return WriterFailed();
     return B_OK;
 }

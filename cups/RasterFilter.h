@@ -1,12 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SupportDefs.h>
 
 #include "catalog/ModelFiles.h"
+#include "catalog/PrinterModel.h"
 #include "cups/RasterHeader.h"
 #include "cups/RasterReader.h"
 #include "pipeline/BJCCommandWriter.h"
@@ -27,14 +30,18 @@ struct FilterJob {
     // names (PrintChoices.h); plain and Normal, the defaults, print as a job always has.
     std::string mediaType;
     std::string quality;
+    // The model's colour inks, as its PPD names them: RGB raster prints with them, and is
+    // refused by a model of black only.
+    ModelInks inks = ModelInks::kBlackOnly;
     // Set from a signal handler when the job is cancelled.
     const std::atomic<bool>* cancelled = nullptr;
 };
 
-// The page loop of the CUPS filter: reads CUPS raster pages, places each on a gray page of
-// its full sheet at the offset of its imageable area, and sends it through the pipeline's job
-// writer to output, the same bytes the driver sends for a page bitmap of those grays, with
-// the printer set up at the start of every copy.
+// The page loop of the CUPS filter: reads CUPS raster pages, places each on a page of its
+// full sheet at the offset of its imageable area, and sends it through the pipeline's job
+// writer to output, the same bytes the driver sends for a page bitmap of those pixels, with
+// the printer set up at the start of every copy. 8-bit gray raster prints in black dots; a
+// job whose first page is 8-bit RGB raster prints in colour, with the model's inks.
 //
 // A page goes out only whole: nothing is written until it is read, placed and encoded.
 // Uncollated copies repeat each page; collated ones are sent again after the last page. The
@@ -78,12 +85,14 @@ private:
         int32 width = 0; // the sheet's W and H
         int32 height = 0;
         RasterSheet sheet;
-        PixelBuffer pixels; // the sheet, once every row is read
+        std::vector<unsigned char> rgbRow; // an RGB row on its way to the sheet
+        PixelBuffer pixels;                // the sheet, once every row is read
     };
 
     status_t Fail(status_t status, const std::string& problem);
     status_t WriterFailed();
-    void TakeCopies(const RasterHeader& header);
+    // Before the first page is sent: the job writer, in colour when the page is.
+    status_t StartJob(const RasterHeader& header);
     // On the reading thread: the next page into page, with its status and problem.
     void ReadPage(IncomingPage* page);
     status_t CheckPage(const RasterHeader& header, std::string* problem) const;
@@ -94,8 +103,9 @@ private:
     bool Cancelled() const;
 
     RasterReader fReader;
+    BDataIO* fOutput;
     FilterJob fJob;
-    JobWriter fWriter;
+    std::unique_ptr<JobWriter> fWriter;
     status_t fStatus = B_OK;
     std::string fProblem;
     int fPages = 0;

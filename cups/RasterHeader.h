@@ -25,5 +25,7 @@ struct RasterHeader {
 // cupsColorSpace values.
 enum RasterColorSpace : uint32 {
     kRasterGray = 0,
+    kRasterRGB = 1,
     kRasterSGray = 18,
+    kRasterSRGB = 19,
 };

@@ -20,6 +20,7 @@
 #include <DataIO.h>
 
 #include "catalog/PrintChoices.h"
+#include "cups/PpdInks.h"
 #include "cups/RasterFilter.h"
 
 namespace
@@ -181,6 +182,9 @@ int main(int argc, char** argv)
     FilterJob job;
     job.copies = std::atoi(argv[4]);
     read_options(argv[5], &job);
+    // CUPS names the queue's PPD; the model's colour inks are in it.
+    if (const char* ppd = std::getenv("PPD"); ppd != nullptr)
+        job.inks = read_ppd_inks(ppd);
     job.cancelled = &gCancelled;
     return run(input, job);
 }

@@ -187,6 +187,39 @@ if cups_print no-range "$root/docs/two-pages.pdf" -o page-ranges=3-9; then
         fail "-o page-ranges=3-9: the job printed, or the filter did not say why nothing"
 fi
 
+echo "== colour"
+# Patches of the primaries, the secondaries, black and a gray on a letter page.
+cat >"$root/docs/colours.ps" <<'EOF'
+%!PS
+/patch { setrgbcolor 100 mul 72 add 500 80 80 rectfill } def
+0 1 0 0 patch 1 0 1 0 patch 2 0 0 1 patch 3 0 1 1 patch
+0 0 0 setrgbcolor 72 300 160 100 rectfill 0.5 setgray 300 300 160 100 rectfill
+1 0 1 setrgbcolor 72 120 80 80 rectfill 1 1 0 setrgbcolor 200 120 80 80 rectfill
+showpage
+EOF
+gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -o "$root/docs/colours.pdf" "$root/docs/colours.ps"
+chmod a+r "$root/docs/colours.pdf"
+# The same planes as stipple print --color-mode color prints.
+if cups_print colours "$root/docs/colours.pdf" -o print-color-mode=color; then
+    "$bin/stipple" print direct "$root/docs/colours.pdf" --color-mode color >/dev/null
+    cp "$root/out/direct.bj" "$root/out/colours-expected.bj"
+    if result=$("$bin/compare_dots" "$root/out/colours-expected.bj" "$root/out/colours.bj"); then
+        pass "print-color-mode=color prints stipple print's planes: $(tr '\n' ' ' <<<"$result")"
+    else
+        fail "print-color-mode=color: the planes differ from stipple print --color-mode color's: $result"
+    fi
+fi
+# A job that asks for no colour prints black dots only, as it always has.
+if cups_print colours-mono "$root/docs/colours.pdf"; then
+    stipple_print "$root/docs/colours.pdf" "$root/out/colours-mono-expected.bj"
+    if result=$("$bin/compare_dots" "$root/out/colours-mono-expected.bj" "$root/out/colours-mono.bj") &&
+        ! "$bin/stipple" decode "$root/out/colours-mono.bj" --list | grep 'plane [CMY]\|ESC ( c' >/dev/null; then
+        pass "a job without print-color-mode prints black dots only, as stipple print does"
+    else
+        fail "a job without print-color-mode: $result"
+    fi
+fi
+
 echo "== faults"
 # A device that cannot be written: the scheduler stops the job; it tells why in its log
 # only, not in the job's attributes.
@@ -251,6 +284,33 @@ for raster in cut bad-header garbage; do
         pass "$raster raster: exit $status, $message, $pages whole pages sent"
     else
         fail "$raster raster: exit $status, '$message', output: $(decode_summary "$root/out/$raster.bj")"
+    fi
+done
+
+# RGB raster: printed in colour with the PPD's inks, refused without them, and refused
+# cleanly when cut short.
+ppd=$root/data/model/stipple/$model.ppd
+PPD=$ppd /usr/lib/cups/filter/pdftoraster 1 root t 1 "ColorModel=RGB" "$root/docs/colours.pdf" \
+    >"$root/out/rgb.ras" 2>/dev/null
+head -c $(($(stat -c %s "$root/out/rgb.ras") - 1000)) "$root/out/rgb.ras" >"$root/out/rgb-cut.ras"
+status=0
+PPD=$ppd "$bin/rastertostipple" 1 root t 1 "" "$root/out/rgb.ras" >"$root/out/rgb.bj" 2>/dev/null || status=$?
+if [[ $status -eq 0 ]] && "$bin/stipple" decode "$root/out/rgb.bj" --list | grep 'plane C' >/dev/null; then
+    pass "RGB raster with the PPD's inks prints in colour"
+else
+    fail "RGB raster with the PPD's inks: exit $status, $(decode_summary "$root/out/rgb.bj")"
+fi
+for raster in rgb rgb-cut; do
+    status=0
+    env_ppd=$ppd
+    [[ $raster == rgb ]] && env_ppd=/nonexistent.ppd
+    PPD=$env_ppd "$bin/rastertostipple" 1 root t 1 "" "$root/out/$raster.ras" >"$root/out/$raster-refused.bj" \
+        2>"$root/out/$raster.log" || status=$?
+    message=$(grep '^ERROR:' "$root/out/$raster.log" || true)
+    if [[ $status -ne 0 && -n $message ]] && "$bin/stipple" decode "$root/out/$raster-refused.bj" >/dev/null 2>&1; then
+        pass "$raster raster (PPD $env_ppd): exit $status, $message"
+    else
+        fail "$raster raster (PPD $env_ppd): exit $status, '$message'"
     fi
 done
 

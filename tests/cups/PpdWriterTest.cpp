@@ -1,8 +1,12 @@
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "catalog/PrinterModel.h"
+#include "cups/PpdInks.h"
 #include "cups/PpdWriter.h"
 
 namespace
@@ -58,4 +62,37 @@ TEST(PpdWriterTest, PcFileNamesAreEightThreeCapitals)
         model.name = c.model;
         EXPECT_EQ(pc_file_name(model), c.pcFileName) << c.model;
     }
+}
+
+// A colour model offers RGB beside the default Gray, with a preset for each colour mode and
+// quality mode (CUPS maps print-color-mode through them), and names its inks for the
+// filter, which reads them back from the PPD; a black-only model offers Gray alone.
+TEST(PpdWriterTest, AColourModelOffersRgbAndNamesItsInks)
+{
+    const std::string rgb = "*ColorModel RGB/Color: \"<</cupsBitsPerColor 8/cupsColorOrder "
+                            "0/cupsColorSpace 1>>setpagedevice\"";
+    for (ModelInks inks :
+         {ModelInks::kFourColour, ModelInks::kThreeColour, ModelInks::kBlackOnly}) {
+        SCOPED_TRACE(model_inks_name(inks));
+        PrinterModel model = model_with_margins({});
+        model.inks = inks;
+        const std::string ppd = ppd_for_model(model);
+        const bool colour = inks != ModelInks::kBlackOnly;
+        EXPECT_TRUE(has_line(ppd, "*DefaultColorModel: Gray"));
+        EXPECT_EQ(has_line(ppd, rgb), colour);
+        EXPECT_TRUE(has_line(ppd, colour ? "*ColorDevice: True" : "*ColorDevice: False"));
+        EXPECT_EQ(has_line(ppd, "*APPrinterPreset RGB_High/Color, High: \"*ColorModel RGB "
+                                "*cupsPrintQuality High"),
+                  colour);
+        EXPECT_EQ(ppd.find(std::string("*") + kPpdInksKeyword) != std::string::npos, colour);
+
+        char path[] = "/tmp/stipple-ppd-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::ofstream(path) << ppd;
+        EXPECT_EQ(read_ppd_inks(path), inks);
+        unlink(path);
+    }
+    EXPECT_EQ(read_ppd_inks("/nonexistent/stipple.ppd"), ModelInks::kBlackOnly);
 }

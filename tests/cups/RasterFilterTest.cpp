@@ -21,6 +21,7 @@
 #include "cups/RasterFilter.h"
 #include "models/BJC.h"
 #include "pipeline/CollectedStream.h"
+#include "pipeline/ColorMode.h"
 #include "pipeline/CommandStreamDecoder.h"
 #include "tests/cups/RasterStreams.h"
 #include "tests/pipeline/RecordingStream.h"
@@ -74,9 +75,24 @@ void draw_shapes(BView* view)
     view->FillRect(BRect(20, 700, 590, 760));
 }
 
+// Primaries, secondaries, black and a gray, each a patch of its own.
+void draw_colours(BView* view)
+{
+    const rgb_color colours[] = {{255, 0, 0, 255},   {0, 255, 0, 255},    {0, 0, 255, 255},
+                                 {0, 255, 255, 255}, {255, 0, 255, 255},  {255, 255, 0, 255},
+                                 {0, 0, 0, 255},     {128, 128, 128, 255}};
+    float top = 40;
+    for (const rgb_color& colour : colours) {
+        view->SetHighColor(colour);
+        view->FillRect(BRect(60, top, 400, top + 60));
+        top += 80;
+    }
+}
+
 struct DriverPage {
     Bytes bytes;                     // what the driver sends for the page as page 1
     std::vector<unsigned char> gray; // its page bitmap as gray, kLetterWidth by kLetterHeight
+    std::vector<unsigned char> rgb;  // and as RGB, three bytes a pixel
 };
 
 DriverPage print_with_driver(SpoolPage& spool, const BMessage& settings = BMessage())
@@ -86,13 +102,21 @@ DriverPage print_with_driver(SpoolPage& spool, const BMessage& settings = BMessa
     spool.file.Seek(0, SEEK_MODE_SET);
     EXPECT_EQ(printer.RasterizePage(&spool.file, nullptr), B_OK);
     const BBitmap* bitmap = printer.page_bitmap;
+    const bool colour = settings.HasString(kColorModeKey);
     page.gray.resize(size_t(kLetterWidth) * kLetterHeight);
+    page.rgb.resize(page.gray.size() * 3);
     for (unsigned y = 0; y < kLetterHeight; y++) {
         const auto* row = static_cast<const unsigned char*>(bitmap->Bits()) +
                           size_t(y) * size_t(bitmap->BytesPerRow());
         for (unsigned x = 0; x < kLetterWidth; x++) {
-            EXPECT_TRUE(row[4 * x] == row[4 * x + 1] && row[4 * x] == row[4 * x + 2]);
-            page.gray[size_t(y) * kLetterWidth + x] = row[4 * x];
+            if (!colour) {
+                EXPECT_TRUE(row[4 * x] == row[4 * x + 1] && row[4 * x] == row[4 * x + 2]);
+            }
+            const size_t pixel = size_t(y) * kLetterWidth + x;
+            page.gray[pixel] = row[4 * x];
+            page.rgb[3 * pixel] = row[4 * x + 2];
+            page.rgb[3 * pixel + 1] = row[4 * x + 1];
+            page.rgb[3 * pixel + 2] = row[4 * x];
         }
     }
     RecordingStream stream;
@@ -105,16 +129,26 @@ DriverPage print_with_driver(SpoolPage& spool, const BMessage& settings = BMessa
     return page;
 }
 
-// The part of a gray page from left, top, width by height.
-std::vector<unsigned char> crop(const std::vector<unsigned char>& gray, unsigned left, unsigned top,
-                                unsigned width, unsigned height)
+// The part of a gray (or, with three bytes a pixel, RGB) page from left, top, width by
+// height.
+std::vector<unsigned char> crop(const std::vector<unsigned char>& page, unsigned left, unsigned top,
+                                unsigned width, unsigned height, unsigned bytesPerPixel = 1)
 {
     std::vector<unsigned char> part;
     for (unsigned y = top; y < top + height; y++) {
-        const auto row = gray.begin() + long(size_t(y) * kLetterWidth + left);
-        part.insert(part.end(), row, row + width);
+        const auto row = page.begin() + long((size_t(y) * kLetterWidth + left) * bytesPerPixel);
+        part.insert(part.end(), row, row + long(width * bytesPerPixel));
     }
     return part;
+}
+
+cups_page_header2_t rgb_header(cups_page_header2_t header)
+{
+    header.cupsColorSpace = CUPS_CSPACE_RGB;
+    header.cupsBitsPerPixel = 24;
+    header.cupsBytesPerLine = header.cupsWidth * 3;
+    header.cupsNumColors = 3;
+    return header;
 }
 
 struct FilterRun {
@@ -265,6 +299,55 @@ TEST_F(RasterFilterTest, PrintsAtTheResolutionTheJobChose)
         << refused.problem;
 }
 
+// RGB raster prints in colour with the model's inks, the driver's bytes for a colour job of
+// the same page bitmap, wherever CUPS crops it; gray raster on the same colour model prints
+// as it always has.
+TEST_F(RasterFilterTest, RgbRasterPrintsTheDriversColourJobWithTheModelsInks)
+{
+    SpoolPage spool(draw_colours);
+    struct Case {
+        ModelInks model;
+        InkSet inks;
+        unsigned left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {ModelInks::kFourColour, InkSet::kFourInks, 0, 0, 0, 0},
+        {ModelInks::kFourColour, InkSet::kFourInks, 50, 45, 50, 100},
+        {ModelInks::kThreeColour, InkSet::kThreeInks, 50, 45, 50, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(model_inks_name(c.model)) + " cropped by " +
+                     std::to_string(c.left));
+        BMessage settings;
+        set_color_mode(&settings, ColorMode::kColor);
+        set_color_inks(&settings, c.inks);
+        const DriverPage driver = print_with_driver(spool, settings);
+        const unsigned width = kLetterWidth - c.left - c.right;
+        const unsigned height = kLetterHeight - c.top - c.bottom;
+        const cups_page_header2_t header =
+            RasterStream::GrayHeader(width, height, 612, 792, c.left, c.top);
+        RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+        stream.Page(rgb_header(header), crop(driver.rgb, c.left, c.top, width, height, 3));
+        FilterJob job;
+        job.inks = c.model;
+        const FilterRun run = run_filter(stream.Bytes(), job);
+        ASSERT_EQ(run.status, B_OK) << run.problem;
+        EXPECT_TRUE(run.bytes == driver.bytes);
+        CollectedStream received;
+        CommandStreamDecoder decoder(run.bytes, &received);
+        ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+        EXPECT_FALSE(received.pages.at(0).colourLines[0].empty());
+    }
+
+    SpoolPage grayPage(draw_shapes);
+    const DriverPage gray = print_with_driver(grayPage);
+    RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+    stream.Page(RasterStream::GrayHeader(kLetterWidth, kLetterHeight), gray.gray);
+    FilterJob colourModel;
+    colourModel.inks = ModelInks::kFourColour;
+    EXPECT_TRUE(run_filter(stream.Bytes(), colourModel).bytes == gray.bytes);
+}
+
 TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLastWord)
 {
     const auto first = gray_pattern(300, 200, 0);
@@ -366,12 +449,27 @@ TEST_F(RasterFilterTest, RefusesRasterItCannotPrintAndSendsNothing)
          B_NOT_SUPPORTED, "300x300 dpi"},
         {"360 by 180 dpi", raster([](auto& h) { h.HWResolution[1] = 180; }), B_NOT_SUPPORTED,
          "360x180 dpi"},
-        {"RGB", raster([](auto& h) {
-             h.cupsColorSpace = CUPS_CSPACE_RGB;
-             h.cupsBitsPerPixel = 24;
-             h.cupsBytesPerLine = 90;
+        {"RGB on a printer of black only", raster([](auto& h) { h = rgb_header(h); }),
+         B_NOT_SUPPORTED, "this printer prints black only"},
+        {"16-bit RGB", raster([](auto& h) {
+             h = rgb_header(h);
+             h.cupsBitsPerColor = 16;
+             h.cupsBitsPerPixel = 48;
+             h.cupsBytesPerLine = 180;
          }),
-         B_NOT_SUPPORTED, "not 8-bit gray"},
+         B_NOT_SUPPORTED, "not 8-bit gray or RGB"},
+        {"CMYK", raster([](auto& h) {
+             h = rgb_header(h);
+             h.cupsColorSpace = CUPS_CSPACE_CMYK;
+             h.cupsBitsPerPixel = 32;
+             h.cupsBytesPerLine = 120;
+         }),
+         B_NOT_SUPPORTED, "not 8-bit gray or RGB"},
+        {"RGB rows a byte short", raster([](auto& h) {
+             h = rgb_header(h);
+             h.cupsBytesPerLine = 89;
+         }),
+         B_BAD_DATA, "damaged"},
         {"a sheet too large", raster([](auto& h) { h.cupsPageSize[0] = 7000; }), B_BAD_DATA,
          "too large"},
     };

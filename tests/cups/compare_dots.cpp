@@ -1,7 +1,8 @@
 // compare_dots EXPECTED.bj ACTUAL.bj [--shift DX,DY]
 //
 // Compares the pages two Canon BJ streams print: the same number of pages at the same
-// resolution, and on each page the dots in the same places. Two rasterizers never make the
+// resolution, and on each page the dots of each plane (black, and cyan, magenta and yellow
+// where either stream has them) in the same places. Two rasterizers never make the
 // same dots, so the pages are compared as ink coverage in blocks of 16 by 16 dots, and the
 // ink's bounding boxes must agree within a millimetre; a page shifted or scaled by more than
 // that fails. --shift moves the actual pages first, so that a test can show that a shift
@@ -34,13 +35,14 @@ struct Coverage {
     int32 left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
 };
 
-Coverage coverage_of(const DecodedPage& page, int32 dx, int32 dy, int32 width, int32 height)
+Coverage coverage_of(const std::vector<DecodedPage::Line>& lines, int32 dx, int32 dy, int32 width,
+                     int32 height)
 {
     Coverage c;
     c.columns = (width + kBlock - 1) / kBlock + 1;
     c.rows = (height + kBlock - 1) / kBlock + 1;
     c.blocks.assign(size_t(c.columns) * size_t(c.rows), 0);
-    for (const DecodedPage::Line& line : page.lines) {
+    for (const DecodedPage::Line& line : lines) {
         for (size_t byte = 0; byte < line.bits.size(); byte++) {
             for (int bit = 0; bit < 8 && line.bits[byte] != 0; bit++) {
                 if ((line.bits[byte] & (0x80 >> bit)) == 0)
@@ -80,16 +82,10 @@ bool decode(const char* path, std::vector<DecodedPage>* pages)
     return true;
 }
 
-bool compare_page(size_t number, const DecodedPage& expected, const DecodedPage& actual, int32 dx,
-                  int32 dy)
+bool compare_plane(size_t number, char plane, const std::vector<DecodedPage::Line>& expected,
+                   const std::vector<DecodedPage::Line>& actual, int32 dx, int32 dy, int32 width,
+                   int32 height)
 {
-    if (expected.xres != actual.xres || expected.yres != actual.yres) {
-        std::printf("page %zu: %dx%d dpi, expected %dx%d\n", number, actual.xres, actual.yres,
-                    expected.xres, expected.yres);
-        return false;
-    }
-    const int32 width = std::max(expected.width, actual.width + std::max(dx, 0));
-    const int32 height = std::max(expected.height, actual.height + std::max(dy, 0));
     const Coverage e = coverage_of(expected, 0, 0, width, height);
     const Coverage a = coverage_of(actual, dx, dy, width, height);
     int64 difference = 0;
@@ -101,10 +97,32 @@ bool compare_page(size_t number, const DecodedPage& expected, const DecodedPage&
                            : std::max({std::abs(e.left - a.left), std::abs(e.top - a.top),
                                        std::abs(e.right - a.right), std::abs(e.bottom - a.bottom)});
     const bool same = share <= kMaxCoverageDifference && edge <= kMaxEdgeDifference;
-    std::printf("page %zu: %lld and %lld dots, ink box (%d,%d)-(%d,%d) and (%d,%d)-(%d,%d), "
+    std::printf("page %zu %c: %lld and %lld dots, ink box (%d,%d)-(%d,%d) and (%d,%d)-(%d,%d), "
                 "%.3f of the ink differs, edges %d dots apart: %s\n",
-                number, (long long)e.dots, (long long)a.dots, e.left, e.top, e.right, e.bottom,
-                a.left, a.top, a.right, a.bottom, share, edge, same ? "same" : "DIFFERENT");
+                number, plane, (long long)e.dots, (long long)a.dots, e.left, e.top, e.right,
+                e.bottom, a.left, a.top, a.right, a.bottom, share, edge,
+                same ? "same" : "DIFFERENT");
+    return same;
+}
+
+bool compare_page(size_t number, const DecodedPage& expected, const DecodedPage& actual, int32 dx,
+                  int32 dy)
+{
+    if (expected.xres != actual.xres || expected.yres != actual.yres) {
+        std::printf("page %zu: %dx%d dpi, expected %dx%d\n", number, actual.xres, actual.yres,
+                    expected.xres, expected.yres);
+        return false;
+    }
+    const int32 width = std::max(expected.width, actual.width + std::max(dx, 0));
+    const int32 height = std::max(expected.height, actual.height + std::max(dy, 0));
+    bool same = compare_plane(number, 'K', expected.lines, actual.lines, dx, dy, width, height);
+    if (!expected.HasColour() && !actual.HasColour())
+        return same;
+    for (int p = 0; p < DecodedPage::kColourPlanes; p++) {
+        same = compare_plane(number, DecodedPage::kColourPlaneLetters[p], expected.colourLines[p],
+                             actual.colourLines[p], dx, dy, width, height) &&
+               same;
+    }
     return same;
 }
 
