@@ -96,7 +96,7 @@ void write_page_areas(std::ostream& out, const Margins& margins)
     }
 }
 
-// The model's resolutions of one value both ways, and its colour modes: 8-bit gray, the
+// The model's resolutions, and its colour modes: 8-bit gray, the
 // default, which the filter halftones into black dots, and on a colour model 8-bit RGB,
 // which it separates into the model's inks. The filter reads the resolution from the job's
 // options and the colour mode from the raster. The colour mode's code comes after the
@@ -109,9 +109,13 @@ void write_raster_options(std::ostream& out, const PrinterModel& model)
     for (const PrintResolution& choice : bjc_print_resolutions()) {
         const bool listed = model.HasResolution(choice.name) ||
                             (model.resolutions.empty() && int(choice.xres) == model.resolution);
-        if (!listed || choice.xres != choice.yres)
+        if (!listed)
             continue;
-        out << "*Resolution " << choice.xres << "dpi/" << choice.xres << " dpi: \"<</HWResolution["
+        const std::string text =
+            choice.xres == choice.yres
+                ? std::to_string(choice.xres) + " dpi"
+                : std::to_string(choice.xres) + " x " + std::to_string(choice.yres) + " dpi";
+        out << "*Resolution " << choice.name << "dpi/" << text << ": \"<</HWResolution["
             << choice.xres << " " << choice.yres
             << "]/cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace 0>>setpagedevice\"\n";
     }

@@ -37,6 +37,12 @@ status_t too_large(double width, double height, std::string* problem)
     return B_BAD_DATA;
 }
 
+// "360" or "720x360", as a resolution is named.
+std::string resolution_name(uint32 xres, uint32 yres)
+{
+    return xres == yres ? std::to_string(xres) : std::to_string(xres) + "x" + std::to_string(yres);
+}
+
 std::string describe(status_t status)
 {
     return std::string(strstatus(status));
@@ -54,7 +60,7 @@ InkSet ink_set_of(ModelInks inks)
 
 PrintMode print_mode_of(const FilterJob& job, const RasterHeader& firstPage)
 {
-    const PrintResolution resolution{"", uint32(job.resolution), uint32(job.resolution)};
+    const PrintResolution resolution{"", job.xres, job.yres};
     const MediaType* media = find_media_type(job.mediaType);
     const PrintQuality* quality = find_print_quality(job.quality);
     if (media == &bjc_media_types().front())
@@ -156,11 +162,10 @@ status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* proble
                    " bytes for " + std::to_string(header.width) + " pixels";
         return B_BAD_DATA;
     }
-    const uint32 resolution = uint32(fJob.resolution);
-    if (header.hwResolution[0] != resolution || header.hwResolution[1] != resolution) {
+    if (header.hwResolution[0] != fJob.xres || header.hwResolution[1] != fJob.yres) {
         *problem = "The raster is at " + std::to_string(header.hwResolution[0]) + "x" +
                    std::to_string(header.hwResolution[1]) + " dpi; this printer prints at " +
-                   std::to_string(resolution) + " dpi only";
+                   resolution_name(fJob.xres, fJob.yres) + " dpi only";
         return B_NOT_SUPPORTED;
     }
     return B_OK;
@@ -181,23 +186,24 @@ status_t RasterFilter::StartJob(const RasterHeader& header)
 }
 
 // The page bitmap is the whole sheet, as the driver draws it: W and H are the sheet's size
-// in dots rounded up, and the bitmap holds W + 1 by H + 1 pixels. CUPS cropped the raster to
-// the imageable area, which starts imagingBox[0] from the left and imagingBox[3] from the
-// bottom edge.
+// in dots rounded up, across at the job's horizontal resolution and down at its vertical
+// one, and the bitmap holds W + 1 by H + 1 pixels. CUPS cropped the raster to the imageable
+// area, which starts imagingBox[0] from the left and imagingBox[3] from the bottom edge.
 status_t RasterFilter::PlacePage(IncomingPage* page) const
 {
     const RasterHeader& header = page->header;
-    const float scale = float(double(fJob.resolution) / kPointsPerInch);
+    const float xscale = float(double(fJob.xres) / kPointsPerInch);
+    const float yscale = float(double(fJob.yres) / kPointsPerInch);
     const double sheetWidth = header.pageSize[0] > 0 ? header.pageSize[0] : 0;
     const double sheetHeight = header.pageSize[1] > 0 ? header.pageSize[1] : 0;
     double left = 0, top = 0;
     if (header.imagingBox[2] > header.imagingBox[0] &&
         header.imagingBox[3] > header.imagingBox[1]) {
-        left = std::max(0.0, std::round(double(header.imagingBox[0]) * scale));
-        top = std::max(0.0, std::round((sheetHeight - double(header.imagingBox[3])) * scale));
+        left = std::max(0.0, std::round(double(header.imagingBox[0]) * xscale));
+        top = std::max(0.0, std::round((sheetHeight - double(header.imagingBox[3])) * yscale));
     }
-    double width = std::ceil(double(float(sheetWidth) * scale));
-    double height = std::ceil(double(float(sheetHeight) * scale));
+    double width = std::ceil(double(float(sheetWidth) * xscale));
+    double height = std::ceil(double(float(sheetHeight) * yscale));
     width = std::max(width, left + header.width);
     height = std::max(height, top + header.height);
     if (!std::isfinite(width) || !std::isfinite(height) || width > INT32_MAX || height > INT32_MAX)

@@ -24,8 +24,10 @@ class BDataIO;
 struct FilterJob {
     int copies = 1;
     Collation collation = Collation::kUncollated;
-    // The resolution the job chose of the PPD's, both ways; raster at any other is refused.
-    int resolution = int(kBJCResolution);
+    // The resolution the job chose of the PPD's, across and down; raster at any other is
+    // refused.
+    uint32 xres = kBJCResolution;
+    uint32 yres = kBJCResolution;
     // The PPD's MediaType and cupsPrintQuality as the job chose them, by the catalog's
     // names (PrintChoices.h); plain and Normal, the defaults, print as a job always has.
     std::string mediaType;

@@ -108,14 +108,16 @@ void read_options(const char* optionText, FilterJob* job)
     job->collation = collation;
     const char* media = cupsGetOption("MediaType", count, options);
     const char* quality = cupsGetOption("cupsPrintQuality", count, options);
-    // The PPD's Resolution choice, "180dpi" or "360dpi": the raster comes at it.
+    // The PPD's Resolution choice, "180dpi", "360dpi" or "720x360dpi": the raster comes at it.
     const char* resolution = cupsGetOption("Resolution", count, options);
     const std::string name = resolution != nullptr ? resolution : "";
     const PrintResolution* chosen = name.size() > 3 && name.ends_with("dpi")
                                         ? find_print_resolution(name.substr(0, name.size() - 3))
                                         : nullptr;
-    if (chosen != nullptr && chosen->xres == chosen->yres)
-        job->resolution = int(chosen->xres);
+    if (chosen != nullptr) {
+        job->xres = chosen->xres;
+        job->yres = chosen->yres;
+    }
     job->mediaType = media != nullptr ? media : "";
     job->quality = quality != nullptr ? quality : "";
     cupsFreeOptions(count, options);

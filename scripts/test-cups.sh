@@ -220,6 +220,39 @@ if cups_print colours-mono "$root/docs/colours.pdf"; then
     fi
 fi
 
+echo "== 720 x 360 dpi"
+# A queue of a model whose model file lists 720 x 360 dpi, and its stipple printer.
+lpadmin -p wide -E -v "file:$root/out/wide.bj" -m "stipple/BJC-4300.ppd" \
+    -o printer-error-policy=abort-job 2>/dev/null
+lpadmin -p wide -o printer-is-shared=false
+private_cupsd_wait_for_format wide application/pdf || fail "the queue wide never took PDF"
+"$bin/stipple" add-printer wide-direct --model BJC-4300 --transport File \
+    --address "$root/out/wide-direct.bj" >/dev/null
+# Each document with its lp options and the stipple print options that make the same job.
+wide_jobs=(
+    "two-pages.pdf|-o Resolution=720x360dpi|--resolution 720x360"
+    "colours.pdf|-o Resolution=720x360dpi -o print-color-mode=color|--resolution 720x360 --color-mode color"
+)
+for entry in "${wide_jobs[@]}"; do
+    IFS='|' read -r doc lp_options stipple_options <<<"$entry"
+    lpadmin -p wide -v "file:$root/out/wide-$doc.bj"
+    # shellcheck disable=SC2086
+    job=$(lp -d wide $lp_options "$root/docs/$doc" | sed -n 's/^request id is wide-\([0-9]*\).*/\1/p')
+    state=$(private_cupsd_wait_for_job wide "$job")
+    if [[ ${state%%,*} != completed && ${state%%,*} != 9 ]]; then
+        fail "$doc at 720 x 360 dpi: job $job ended as $state"
+        continue
+    fi
+    # shellcheck disable=SC2086
+    "$bin/stipple" print wide-direct "$root/docs/$doc" $stipple_options >/dev/null
+    if result=$("$bin/compare_dots" "$root/out/wide-direct.bj" "$root/out/wide-$doc.bj") &&
+        decode_summary "$root/out/wide-$doc.bj" | grep '720 x 360 dpi' >/dev/null; then
+        pass "$doc with $lp_options: stipple print $stipple_options's dots at 720 x 360 dpi"
+    else
+        fail "$doc with $lp_options: not stipple print $stipple_options's dots: $result"
+    fi
+done
+
 echo "== faults"
 # A device that cannot be written: the scheduler stops the job; it tells why in its log
 # only, not in the job's attributes.

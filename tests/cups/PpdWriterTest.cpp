@@ -96,3 +96,17 @@ TEST(PpdWriterTest, AColourModelOffersRgbAndNamesItsInks)
     }
     EXPECT_EQ(read_ppd_inks("/nonexistent/stipple.ppd"), ModelInks::kBlackOnly);
 }
+
+// The Resolution option offers what the model file lists, 720 x 360 dpi among them.
+TEST(PpdWriterTest, ResolutionOffersTheModelsResolutions)
+{
+    const std::string wide = "*Resolution 720x360dpi/720 x 360 dpi: \"<</HWResolution[720 "
+                             "360]/cupsBitsPerColor 8/cupsColorOrder 0/cupsColorSpace "
+                             "0>>setpagedevice\"";
+    PrinterModel model = model_with_margins({});
+    EXPECT_FALSE(has_line(ppd_for_model(model), wide));
+    model.resolutions = {"180", "360", "720x360"};
+    const std::string ppd = ppd_for_model(model);
+    EXPECT_TRUE(has_line(ppd, wide));
+    EXPECT_TRUE(has_line(ppd, "*DefaultResolution: 360dpi"));
+}

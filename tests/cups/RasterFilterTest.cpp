@@ -275,7 +275,7 @@ TEST_F(RasterFilterTest, PrintsAtTheResolutionTheJobChose)
     RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
     stream.Page(header, sheet);
     FilterJob job;
-    job.resolution = 180;
+    job.xres = job.yres = 180;
     const FilterRun run = run_filter(stream.Bytes(), job);
     ASSERT_EQ(run.status, B_OK) << run.problem;
     CollectedStream received;
@@ -346,6 +346,41 @@ TEST_F(RasterFilterTest, RgbRasterPrintsTheDriversColourJobWithTheModelsInks)
     FilterJob colourModel;
     colourModel.inks = ModelInks::kFourColour;
     EXPECT_TRUE(run_filter(stream.Bytes(), colourModel).bytes == gray.bytes);
+}
+
+// A job at the PPD's 720x360dpi takes raster of twice the columns and sends the driver's
+// bytes for a page it prints at 720 x 360 dpi (drawn at 360 and widened), its page in the
+// same place on the sheet; raster at 360 dpi is refused for it.
+TEST_F(RasterFilterTest, PrintsAt720By360TheDriversBytes)
+{
+    SpoolPage spool(draw_shapes);
+    const DriverPage narrow = print_with_driver(spool);
+    BMessage settings;
+    settings.AddInt64("xres", 720);
+    settings.AddInt64("yres", 360);
+    const DriverPage driver = print_with_driver(spool, settings);
+    // The printable area of the PPDs, 10 points from the sides and 9 from the top.
+    const unsigned left = 50, top = 45, width = kLetterWidth - 100, height = kLetterHeight - 145;
+    std::vector<unsigned char> wide;
+    for (unsigned char gray : crop(narrow.gray, left, top, width, height))
+        wide.insert(wide.end(), {gray, gray});
+    cups_page_header2_t header = RasterStream::GrayHeader(width, height, 612, 792, left, top);
+    header.HWResolution[0] = 720;
+    header.cupsWidth = header.cupsBytesPerLine = 2 * width;
+    RasterStream stream(CUPS_RASTER_WRITE_COMPRESSED);
+    stream.Page(header, wide);
+    FilterJob job;
+    job.xres = 720;
+    const FilterRun run = run_filter(stream.Bytes(), job);
+    ASSERT_EQ(run.status, B_OK) << run.problem;
+    EXPECT_TRUE(run.bytes == driver.bytes);
+
+    RasterStream at360(CUPS_RASTER_WRITE_COMPRESSED);
+    at360.Page(RasterStream::GrayHeader(kLetterWidth, kLetterHeight), narrow.gray);
+    const FilterRun refused = run_filter(at360.Bytes(), job);
+    EXPECT_EQ(refused.status, B_NOT_SUPPORTED);
+    EXPECT_NE(refused.problem.find("prints at 720x360 dpi only"), std::string::npos)
+        << refused.problem;
 }
 
 TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLastWord)
