@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include <BandedReplay.h>
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <View.h>
@@ -42,6 +43,32 @@ status_t draw_pictures(const PageRecord& record, BBitmap* bitmap, BRect bounds, 
     return status;
 }
 
+// Each pixel of the row twice, toned on the way when a tone curve is given. White needs no
+// tone, and most of a page is white: such runs are only doubled.
+void widen_row(const unsigned char* narrow, int32 columns, unsigned char* wide,
+               const ToneCurve* tone)
+{
+    constexpr uint32 kWhitePixel = 0x00FFFFFF;
+    constexpr int32 kRun = 8;
+    const auto* in = reinterpret_cast<const uint32*>(narrow);
+    auto* out = reinterpret_cast<uint32*>(wide);
+    int32 x = 0;
+    for (; x + kRun <= columns; x += kRun) {
+        uint32 all = kWhitePixel;
+        for (int32 i = 0; i < kRun; ++i)
+            all &= in[x + i];
+        if (tone == nullptr || all == kWhitePixel) {
+            for (int32 i = x; i < x + kRun; ++i)
+                out[2 * i] = out[2 * i + 1] = in[i];
+            continue;
+        }
+        for (int32 i = x; i < x + kRun; ++i)
+            out[2 * i] = out[2 * i + 1] = tone->Pixel(in[i]);
+    }
+    for (; x < columns; ++x)
+        out[2 * x] = out[2 * x + 1] = tone != nullptr ? tone->Pixel(in[x]) : in[x];
+}
+
 // A page twice as wide: each pixel of the narrow page twice, toned on the way when a tone
 // curve is given.
 status_t widen(const BBitmap& narrow, const ToneCurve* tone, std::unique_ptr<BBitmap>* wide)
@@ -51,18 +78,16 @@ status_t widen(const BBitmap& narrow, const ToneCurve* tone, std::unique_ptr<BBi
         double(from.columns) * 2 * from.rows > double(BBitmap::kMaxPixels))
         return B_BAD_DATA;
     const BRect bounds(0, 0, float(from.columns * 2 - 1), float(from.rows - 1));
-    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(bounds, 0, B_RGB32));
+    // Every pixel is written below.
+    std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(bounds, B_BITMAP_NO_CLEAR, B_RGB32));
     if (!bitmap || bitmap->InitCheck() != B_OK)
         return B_NO_MEMORY;
     const PixelBuffer to = pixels_of(*bitmap);
-    for (int32 y = 0; y < from.rows; ++y) {
-        const auto* in = reinterpret_cast<const uint32*>(from.Row(y));
-        auto* out = reinterpret_cast<uint32*>(to.Row(y));
-        for (int32 x = 0; x < from.columns; ++x) {
-            const uint32 pixel = tone != nullptr ? tone->Pixel(in[x]) : in[x];
-            out[2 * x] = out[2 * x + 1] = pixel;
-        }
-    }
+    // In bands of rows on the idle cores: the pass reads and writes the whole page.
+    for_each_band(from.rows, band_count(from.rows), [&](int32 top, int32 bottom) {
+        for (int32 y = top; y < bottom; ++y)
+            widen_row(from.Row(y), from.columns, to.Row(y), tone);
+    });
     *wide = std::move(bitmap);
     return B_OK;
 }

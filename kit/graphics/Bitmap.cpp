@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <optional>
 
 #include <View.h>
 
@@ -58,7 +59,8 @@ struct BBitmap::Data {
         BitmapMemory::Free(bits, size_t(rows) * size_t(bytesPerRow));
     }
 
-    status_t Allocate(BRect bounds, color_space colorSpace, bool acceptsViews, uint8 fill)
+    status_t Allocate(BRect bounds, color_space colorSpace, bool acceptsViews,
+                      std::optional<uint8> fill)
     {
         cairo_format_t format = FormatOf(colorSpace);
         columns = PixelCount(bounds.left, bounds.right);
@@ -91,8 +93,10 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
 
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space) : fData(std::make_unique<Data>())
 {
-    status_t status = fData->Allocate(bounds, space, (flags & B_BITMAP_ACCEPTS_VIEWS) != 0,
-                                      (flags & B_BITMAP_CLEAR_TO_WHITE) != 0 ? 0xFF : 0);
+    std::optional<uint8> fill = (flags & B_BITMAP_CLEAR_TO_WHITE) != 0 ? 0xFF : 0;
+    if ((flags & B_BITMAP_NO_CLEAR) != 0)
+        fill.reset();
+    status_t status = fData->Allocate(bounds, space, (flags & B_BITMAP_ACCEPTS_VIEWS) != 0, fill);
     if (status != B_OK)
         fData = std::make_unique<Data>(); // gives back what was allocated
     fData->status = status;

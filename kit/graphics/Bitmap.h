@@ -21,6 +21,9 @@ enum : uint32 {
     // The memory is filled with 0xFF instead of zero: a white B_RGB32 bitmap.
     B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
     B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
+    // The memory is not filled at all, for a bitmap whose every pixel is written before it
+    // is read: a large bitmap may then hold an earlier bitmap's pixels.
+    B_BITMAP_NO_CLEAR = 0x00000004,
 };
 
 class BBitmap

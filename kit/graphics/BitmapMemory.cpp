@@ -140,23 +140,24 @@ void Fill(void* data, size_t size, unsigned char value)
 
 } // namespace
 
-void* BitmapMemory::Allocate(size_t size, unsigned char fill)
+void* BitmapMemory::Allocate(size_t size, std::optional<unsigned char> fill)
 {
     if (!IsLarge(size)) {
         void* data = std::calloc(size, 1);
-        if (data != nullptr && fill != 0)
-            std::memset(data, fill, size);
+        if (data != nullptr && fill.value_or(0) != 0)
+            std::memset(data, *fill, size);
         return data;
     }
     if (void* kept = SharedPool().Take(BlockSize(size))) {
-        Fill(kept, size, fill);
+        if (fill)
+            Fill(kept, size, *fill);
         return kept;
     }
     void* data = MapBlock(BlockSize(size), size);
     if (data == nullptr)
         return nullptr;
-    if (fill != 0)
-        Fill(data, size, fill);
+    if (fill.value_or(0) != 0)
+        Fill(data, size, *fill);
     return data;
 }
 

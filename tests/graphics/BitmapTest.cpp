@@ -107,6 +107,25 @@ TEST(BitmapTest, NewBitmapsAreFilledWhateverTheMemoryHeldBefore)
     }
 }
 
+// A bitmap left unfilled, whose every pixel its owner writes, takes memory an earlier one gave
+// back as it is; the next bitmap of its size is filled all the same.
+TEST(BitmapTest, AnUnfilledBitmapLeavesTheNextOneFilled)
+{
+    const BRect page(0, 0, 3060, 3960);
+    for (uint32 next : {0u, uint32(B_BITMAP_CLEAR_TO_WHITE)}) {
+        {
+            BBitmap unfilled(page, B_BITMAP_NO_CLEAR, B_RGB32);
+            ASSERT_EQ(unfilled.InitCheck(), B_OK);
+            ASSERT_EQ(unfilled.BitsLength(), 3061 * 3961 * 4);
+            std::fill_n(static_cast<uint8*>(unfilled.Bits()), unfilled.BitsLength(), uint8(0x5A));
+        }
+        BBitmap bitmap(page, next, B_RGB32);
+        const auto* bytes = static_cast<uint8*>(bitmap.Bits());
+        const uint8 fill = next != 0 ? 0xFF : 0;
+        EXPECT_EQ(std::count(bytes, bytes + bitmap.BitsLength(), fill), bitmap.BitsLength());
+    }
+}
+
 TEST(BitmapTest, GrayBitmapsTakeNoViews)
 {
     BBitmap bitmap(BRect(0, 0, 9, 9), B_GRAY8, true);
