@@ -180,6 +180,20 @@ void write_color_presets(std::ostream& out, const PrinterModel& model)
     }
 }
 
+// The cartridges of a model that takes a choice, by the catalog's names, the default first;
+// the filter reads the choice from the job's options.
+void write_cartridge_option(std::ostream& out, const PrinterModel& model)
+{
+    if (model.cartridges.empty())
+        return;
+    out << "\n*OpenUI *Cartridge/Cartridge: PickOne\n"
+        << "*OrderDependency: 10 AnySetup *Cartridge\n"
+        << "*DefaultCartridge: " << model.cartridges.front() << "\n";
+    for (const std::string& name : model.cartridges)
+        out << "*Cartridge " << name << "/" << find_cartridge(name)->displayName << ": \"\"\n";
+    out << "*CloseUI: *Cartridge\n";
+}
+
 } // namespace
 
 std::string pc_file_name(const PrinterModel& model)
@@ -201,6 +215,7 @@ std::string ppd_for_model(const PrinterModel& model)
     write_page_areas(out, model.margins);
     write_raster_options(out, model);
     write_print_options(out);
+    write_cartridge_option(out, model);
     write_color_presets(out, model);
     out << "\n*DefaultFont: Courier\n";
     return out.str();

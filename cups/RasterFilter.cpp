@@ -1,6 +1,7 @@
 #include "cups/RasterFilter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -10,6 +11,7 @@
 #include <FindDirectory.h>
 
 #include "catalog/PrintChoices.h"
+#include "pipeline/CartridgeChoice.h"
 
 namespace
 {
@@ -53,11 +55,6 @@ bool is_rgb(const RasterHeader& header)
     return header.colorSpace == kRasterRGB || header.colorSpace == kRasterSRGB;
 }
 
-InkSet ink_set_of(ModelInks inks)
-{
-    return inks == ModelInks::kThreeColour ? InkSet::kThreeInks : InkSet::kFourInks;
-}
-
 PrintMode print_mode_of(const FilterJob& job, const RasterHeader& firstPage)
 {
     const PrintResolution resolution{"", job.xres, job.yres};
@@ -71,6 +68,25 @@ PrintMode print_mode_of(const FilterJob& job, const RasterHeader& firstPage)
     if (is_rgb(firstPage))
         print_in_color(&mode, ColorPrinting{ink_set_of(job.inks)}, media);
     return mode;
+}
+
+// The cartridge the job names, into its mode: B_NOT_SUPPORTED, with *problem, for one no
+// model takes and for a colour job on the black cartridge.
+status_t print_with_job_cartridge(const FilterJob& job, PrintMode* mode, std::string* problem)
+{
+    if (job.cartridge.empty())
+        return B_OK;
+    const Cartridge* cartridge = nullptr;
+    if (choose_cartridge(nullptr, job.cartridge,
+                         mode->color ? ColorMode::kColor : ColorMode::kMonochrome, &cartridge,
+                         problem) != B_OK) {
+        (*problem)[0] = char(std::toupper(static_cast<unsigned char>((*problem)[0])));
+        return B_NOT_SUPPORTED;
+    }
+    const MediaType* media = find_media_type(job.mediaType);
+    print_with_cartridge(mode, *cartridge, ink_set_of(job.inks),
+                         media == &bjc_media_types().front() ? nullptr : media);
+    return B_OK;
 }
 
 } // namespace
@@ -173,8 +189,10 @@ status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* proble
 
 status_t RasterFilter::StartJob(const RasterHeader& header)
 {
-    fWriter = std::make_unique<JobWriter>(fOutput, print_mode_of(fJob, header),
-                                          EncodingThreads::kBesideARasterizer);
+    PrintMode mode = print_mode_of(fJob, header);
+    if (std::string problem; print_with_job_cartridge(fJob, &mode, &problem) != B_OK)
+        return Fail(B_NOT_SUPPORTED, problem);
+    fWriter = std::make_unique<JobWriter>(fOutput, mode, EncodingThreads::kBesideARasterizer);
     if (fWriter->InitCheck() != B_OK)
         return Fail(fWriter->InitCheck(), "Out of memory for the job");
     if (header.numCopies > 0)

@@ -35,6 +35,10 @@ struct FilterJob {
     // The model's colour inks, as its PPD names them: RGB raster prints with them, and is
     // refused by a model of black only.
     ModelInks inks = ModelInks::kBlackOnly;
+    // The PPD's Cartridge as the job chose it, by the catalog's names (Cartridge.h); empty
+    // when the job names none, which prints as a job always has. A colour job on the black
+    // cartridge is refused.
+    std::string cartridge;
     // Set from a signal handler when the job is cancelled.
     const std::atomic<bool>* cancelled = nullptr;
 };

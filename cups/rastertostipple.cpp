@@ -93,7 +93,8 @@ void catch_signals()
     signal(SIGPIPE, SIG_IGN);
 }
 
-// The job's options the filter reads: collation, the resolution, the medium and the quality.
+// The job's options the filter reads: collation, the resolution, the medium, the quality and
+// the cartridge.
 void read_options(const char* optionText, FilterJob* job)
 {
     cups_option_t* options = nullptr;
@@ -120,6 +121,8 @@ void read_options(const char* optionText, FilterJob* job)
     }
     job->mediaType = media != nullptr ? media : "";
     job->quality = quality != nullptr ? quality : "";
+    const char* cartridge = cupsGetOption("Cartridge", count, options);
+    job->cartridge = cartridge != nullptr ? cartridge : "";
     cupsFreeOptions(count, options);
 }
 

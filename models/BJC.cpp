@@ -130,7 +130,7 @@ status_t BJC::RasterizePage(BFile* spool_file, BMessage*)
     std::unique_ptr<BBitmap> bitmap;
     // The page is toned as it is drawn, and sent without the tone.
     std::optional<ToneCurve> tone;
-    if (fMode.tone)
+    if (fMode.tone && TonesWhileDrawing())
         tone.emplace(*fMode.tone);
     status = PageRasterizer::Rasterize(record, device_xres, device_yres, tone ? &*tone : nullptr,
                                        &bitmap);
@@ -147,5 +147,12 @@ status_t BJC::SendPage(int32 page)
     BJCCommandWriter writer(transport_stream);
     return JobWriter::WritePage(
         pixels_of(*page_bitmap), page == 1 ? CopyStart::kFirstPage : CopyStart::kLaterPage,
-        PrintMode{device_xres, device_yres, fMode.method, std::nullopt, fMode.color}, writer);
+        PrintMode{device_xres, device_yres, fMode.method,
+                  TonesWhileDrawing() ? std::nullopt : fMode.tone, fMode.color},
+        writer);
+}
+
+bool BJC::TonesWhileDrawing() const
+{
+    return !fMode.color || fMode.color->tones != PageTones::kGrays;
 }

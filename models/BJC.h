@@ -45,6 +45,9 @@ public:
 
 private:
     status_t SendPage(int32 page);
+    // Whether the page is toned as it is drawn; a page printed in its grays is toned once
+    // they are taken, as the CUPS filter tones its gray raster.
+    bool TonesWhileDrawing() const;
 
     // The medium, quality and tone of the job being printed, from its settings.
     PrintMode fMode;

@@ -39,11 +39,12 @@ status_t encode_with(Encoder& encoder, EncodingThreads threads, BJCCommandWriter
 status_t encode(const PixelBuffer& page, EncodingThreads threads, BJCCommandWriter& writer,
                 CopyStart start, const PrintMode& mode)
 {
+    // A page printed in its grays is toned as a gray page is.
+    if (mode.color && mode.color->tones == PageTones::kGrays)
+        make_page_gray(page);
     if (mode.tone)
         ToneCurve(*mode.tone).Apply(page);
     if (mode.color) {
-        if (mode.color->tones == PageTones::kGrays)
-            make_page_gray(page);
         ColorPageEncoder encoder(page, *mode.color);
         return encode_with(encoder, threads, writer, start, mode);
     }

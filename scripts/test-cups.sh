@@ -253,6 +253,59 @@ for entry in "${wide_jobs[@]}"; do
     fi
 done
 
+echo "== cartridge"
+# A queue of a model that takes a choice of cartridge, beside a stipple printer of the same.
+lpadmin -p cart -E -v "file:$root/out/cart.bj" -m stipple/BJC-210.ppd -o printer-error-policy=abort-job
+lpadmin -p cart -o printer-is-shared=false
+private_cupsd_wait_for_format cart application/pdf || fail "the queue cart never took PDF"
+"$bin/stipple" add-printer cartridge --model BJC-210 --transport File \
+    --address "$root/out/cartridge.bj" >/dev/null
+# cart_print NAME LP OPTIONS...: prints colours.pdf through the queue into out/NAME.bj and
+# gives the job's state once it has ended or stopped, within 30 seconds.
+cart_print() {
+    local name=$1 job state=""
+    shift
+    lpadmin -p cart -v "file:$root/out/$name.bj"
+    job=$(lp -d cart "$@" "$root/docs/colours.pdf" | sed -n 's/^request id is cart-\([0-9]*\).*/\1/p')
+    for _ in $(seq 300); do
+        state=$(private_cupsd_job_state cart "$job")
+        case ${state%%,*} in
+        completed | aborted | canceled | processing-stopped) break ;;
+        esac
+        sleep 0.1
+    done
+    echo "$state"
+}
+# A job that names no cartridge prints as it always has, and one on the colour cartridge
+# prints the planes stipple print --cartridge color does: its grays in the three inks.
+for options in "" "-o Cartridge=color"; do
+    name=cart${options:+-${options##*=}}
+    # shellcheck disable=SC2086
+    state=$(cart_print "$name" $options)
+    # shellcheck disable=SC2086
+    "$bin/stipple" print cartridge "$root/docs/colours.pdf" ${options:+--cartridge ${options##*=}} >/dev/null
+    if [[ ${state%%,*} == completed || ${state%%,*} == 9 ]] &&
+        result=$("$bin/compare_dots" "$root/out/cartridge.bj" "$root/out/$name.bj"); then
+        pass "lp ${options:-without a cartridge} on the BJC-210 prints stipple print's planes: $(tr '\n' ' ' <<<"$result")"
+    else
+        fail "lp ${options:-without a cartridge} on the BJC-210: job $state, $result"
+    fi
+done
+"$bin/stipple" decode "$root/out/cart-color.bj" | grep -q '0 raster lines of black, [1-9][0-9]* of C' ||
+    fail "-o Cartridge=color: a monochrome job not printed with the three colour inks"
+# A colour job on the black cartridge is refused, with the reason in the log, and prints
+# nothing: the scheduler stops the job, as it does for a device it cannot write.
+state=$(cart_print cart-refused -o Cartridge=black -o print-color-mode=color)
+if [[ ${state%%,*} == processing-stopped || ${state%%,*} == aborted ]] &&
+    [[ ! -s $root/out/cart-refused.bj ]] &&
+    grep -q 'The black cartridge prints no colour' "$root/log/error_log"; then
+    pass "a colour job on the black cartridge is refused ($state) and prints nothing"
+else
+    fail "a colour job on the black cartridge: job $state, $(wc -c <"$root/out/cart-refused.bj") bytes"
+fi
+cancel -a cart 2>/dev/null || true
+cupsenable cart
+
 echo "== faults"
 # A device that cannot be written: the scheduler stops the job; it tells why in its log
 # only, not in the job's attributes.

@@ -46,6 +46,19 @@ TEST(PpdWriterTest, TheModelsFactsGoIntoItsPpd)
     EXPECT_EQ(ppd.rfind("*PPD-Adobe: \"4.3\"\n", 0), 0u);
 }
 
+TEST(PpdWriterTest, AModelWithAChoiceOfCartridgeOffersIt)
+{
+    PrinterModel model = model_with_margins({});
+    EXPECT_EQ(ppd_for_model(model).find("Cartridge"), std::string::npos);
+    model.inks = ModelInks::kThreeColour;
+    model.cartridges = {"color", "black"};
+    const std::string ppd = ppd_for_model(model);
+    for (const char* line : {"*OpenUI *Cartridge/Cartridge: PickOne", "*DefaultCartridge: color",
+                             "*Cartridge color/Colour cartridge: \"\"",
+                             "*Cartridge black/Black cartridge: \"\"", "*CloseUI: *Cartridge"})
+        EXPECT_TRUE(has_line(ppd, line)) << line;
+}
+
 TEST(PpdWriterTest, PcFileNamesAreEightThreeCapitals)
 {
     const struct {

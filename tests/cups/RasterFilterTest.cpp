@@ -20,6 +20,7 @@
 
 #include "cups/RasterFilter.h"
 #include "models/BJC.h"
+#include "pipeline/CartridgeChoice.h"
 #include "pipeline/CollectedStream.h"
 #include "pipeline/ColorMode.h"
 #include "pipeline/CommandStreamDecoder.h"
@@ -168,6 +169,17 @@ FilterRun run_filter(const std::vector<unsigned char>& raster, FilterJob job = {
     if (status == RasterReader::kNoMorePages)
         status = filter.Finish();
     return {status, output.AllBytes(), filter.Problem()};
+}
+
+// The filter sent the driver's bytes, and they have colour planes.
+void expect_drivers_colour_bytes(const FilterRun& run, const Bytes& driverBytes)
+{
+    ASSERT_EQ(run.status, B_OK) << run.problem;
+    EXPECT_TRUE(run.bytes == driverBytes);
+    CollectedStream received;
+    CommandStreamDecoder decoder(run.bytes, &received);
+    ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+    EXPECT_FALSE(received.pages.at(0).colourLines[0].empty());
 }
 
 Bytes concat(std::initializer_list<Bytes> parts)
@@ -330,13 +342,7 @@ TEST_F(RasterFilterTest, RgbRasterPrintsTheDriversColourJobWithTheModelsInks)
         stream.Page(rgb_header(header), crop(driver.rgb, c.left, c.top, width, height, 3));
         FilterJob job;
         job.inks = c.model;
-        const FilterRun run = run_filter(stream.Bytes(), job);
-        ASSERT_EQ(run.status, B_OK) << run.problem;
-        EXPECT_TRUE(run.bytes == driver.bytes);
-        CollectedStream received;
-        CommandStreamDecoder decoder(run.bytes, &received);
-        ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
-        EXPECT_FALSE(received.pages.at(0).colourLines[0].empty());
+        expect_drivers_colour_bytes(run_filter(stream.Bytes(), job), driver.bytes);
     }
 
     SpoolPage grayPage(draw_shapes);
@@ -381,6 +387,46 @@ TEST_F(RasterFilterTest, PrintsAt720By360TheDriversBytes)
     EXPECT_EQ(refused.status, B_NOT_SUPPORTED);
     EXPECT_NE(refused.problem.find("prints at 720x360 dpi only"), std::string::npos)
         << refused.problem;
+}
+
+// The PPD's Cartridge: on a colour cartridge without black a gray page prints the driver's
+// bytes for the same cartridge, its grays in the three colour inks; the black cartridge keeps
+// a gray page's bytes and refuses RGB raster, as it does a cartridge no model takes.
+TEST_F(RasterFilterTest, TheCartridgeGivesTheDriversBytesAndRefusesColourOnBlack)
+{
+    SpoolPage grayPage(draw_shapes);
+    BMessage composite;
+    composite.AddString(kCartridgeKey, "color");
+    set_color_inks(&composite, InkSet::kThreeInks);
+    const DriverPage driver = print_with_driver(grayPage, composite);
+    const DriverPage black = print_with_driver(grayPage);
+    RasterStream grayStream(CUPS_RASTER_WRITE_COMPRESSED);
+    grayStream.Page(RasterStream::GrayHeader(kLetterWidth, kLetterHeight), driver.gray);
+    FilterJob job;
+    job.inks = ModelInks::kThreeColour;
+    job.cartridge = "color";
+    expect_drivers_colour_bytes(run_filter(grayStream.Bytes(), job), driver.bytes);
+    job.cartridge = "black";
+    EXPECT_TRUE(run_filter(grayStream.Bytes(), job).bytes == black.bytes);
+
+    SpoolPage colourPage(draw_colours);
+    BMessage colourSettings;
+    set_color_mode(&colourSettings, ColorMode::kColor);
+    const DriverPage rgb = print_with_driver(colourPage, colourSettings);
+    RasterStream rgbStream(CUPS_RASTER_WRITE_COMPRESSED);
+    rgbStream.Page(rgb_header(RasterStream::GrayHeader(kLetterWidth, kLetterHeight)), rgb.rgb);
+    const std::pair<const char*, const char*> refused[] = {
+        {"black", "The black cartridge prints no colour"},
+        {"photo", "There is no cartridge \"photo\""},
+    };
+    job.inks = ModelInks::kFourColour;
+    for (const auto& [cartridge, problem] : refused) {
+        job.cartridge = cartridge;
+        const FilterRun run = run_filter(rgbStream.Bytes(), job);
+        EXPECT_EQ(run.status, B_NOT_SUPPORTED);
+        EXPECT_TRUE(run.bytes.empty());
+        EXPECT_NE(run.problem.find(problem), std::string::npos) << run.problem;
+    }
 }
 
 TEST_F(RasterFilterTest, CopiesRepeatPagesOrTheWholeJobWithTheHeaderHavingTheLastWord)
