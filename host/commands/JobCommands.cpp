@@ -80,6 +80,25 @@ status_t check_spooled_cartridge(const BMessage& settings, const PrinterModel& m
     return status;
 }
 
+// A spool file carries the inks it was spooled for, four unless it names them: on a model
+// whose colour cartridge has no black, a job printed with the colour inks for four would
+// leave its black and grays to a plane the printer has no ink for.
+status_t check_spooled_inks(const BMessage& settings, const PrinterModel& model,
+                            std::string* problem)
+{
+    if (model.inks != ModelInks::kThreeColour || color_inks_of(settings) == InkSet::kThreeInks)
+        return B_OK;
+    const Cartridge* cartridge = nullptr;
+    const bool colourInks = color_mode_of(settings) == ColorMode::kColor ||
+                            (cartridge_of(settings, &cartridge) == B_OK && cartridge != nullptr &&
+                             cartridge->PrintsColour());
+    if (!colourInks)
+        return B_OK;
+    *problem = "it was spooled for black ink beside the colour ones, and the " + model.name +
+               "'s colour cartridge has none; print the document itself on this printer";
+    return B_BAD_VALUE;
+}
+
 // The cartridge a job names, checked as the job starts: B_OK with nullptr for none.
 status_t chosen_cartridge(const std::string& name, const PrinterModel* model, ColorMode mode,
                           const Cartridge** cartridge)
@@ -111,7 +130,8 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
             BMessage settings;
             if (check_spool_file(&spool, &job.pageStarts, &reason, &settings) != B_OK ||
                 QualityChoice::CheckResolution(settings, model, &reason) != B_OK ||
-                check_spooled_cartridge(settings, model, &reason) != B_OK) {
+                check_spooled_cartridge(settings, model, &reason) != B_OK ||
+                check_spooled_inks(settings, model, &reason) != B_OK) {
                 report_error("%s: %s", job.name.c_str(), reason.c_str());
                 return B_BAD_DATA;
             }

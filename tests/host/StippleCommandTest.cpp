@@ -1825,6 +1825,26 @@ TEST_F(StippleCommandTest, TheCartridgeSaysWhatAJobPrintsWithAndRefusesWhatItCan
     Result onTanks = Run({"print", "tanks", "job.spool"});
     EXPECT_EQ(onTanks.exitCode, 1);
     EXPECT_NE(onTanks.err.find("takes no choice of cartridge"), std::string::npos) << onTanks.err;
+
+    // A spool file knows no printer, and so is spooled for four inks: printed with the colour
+    // inks on the BJC-210, whose colour cartridge has no black, it is refused rather than
+    // send its black to a plane the printer cannot print; in black, or on four inks, it prints.
+    const std::vector<std::string> spools[] = {{"--color-mode", "color"}, {"--cartridge", "color"}};
+    for (const std::vector<std::string>& options : spools) {
+        SCOPED_TRACE(options[0]);
+        std::vector<std::string> spool = {"spool", "patches.pdf", "-o", "job.spool"};
+        spool.insert(spool.end(), options.begin(), options.end());
+        ASSERT_EQ(Run(spool).exitCode, 0);
+        fs::remove(File("cmy.bj"));
+        Result onThree = Run({"print", "cmy", "job.spool"});
+        EXPECT_EQ(onThree.exitCode, 1);
+        EXPECT_NE(onThree.err.find("the BJC-210's colour cartridge has none"), std::string::npos)
+            << onThree.err;
+        EXPECT_FALSE(fs::exists(File("cmy.bj")));
+        EXPECT_EQ(Run({"print", "cmyk", "job.spool"}).exitCode, 0);
+    }
+    ASSERT_EQ(Run({"spool", "patches.pdf", "-o", "job.spool"}).exitCode, 0);
+    EXPECT_EQ(Run({"print", "cmy", "job.spool"}).exitCode, 0);
 }
 
 // Ghostscript's bjc600 device sends every plane of each row; its stream decodes to them.
