@@ -13,13 +13,20 @@ constexpr PrintResolution kResolutions[] = {
     {"720x360", 720, 360},
 };
 
-// The codes are those Ghostscript's bjc600 device sends for its media types. The ink limits
-// and dot gains are this driver's own: paper spreads a dot most, coated paper less, film
-// hardly at all and takes less ink before it pools; thick media are treated as paper.
+// The codes are those Ghostscript's bjc600 device sends for its media types. It has none for
+// glossy film and glossy photo paper: theirs are those Gutenprint 5.3's Canon driver sends
+// for its "High Gloss Film" and "Glossy Photo Paper" to the BJC-4300, BJC-210 and BJC-80
+// (ESC ( l 14 60 and 14 50, ESC ( c medium 6 and 5; to the BJC-1000 it sends ESC ( l 14 70
+// and 14 60 with the same ESC ( c). The ink limits and dot gains are this driver's own:
+// paper spreads a dot most, coated and glossy paper less, film hardly at all and takes less
+// ink before it pools, glossy film's ink-receiving coat more than a transparency's; thick
+// media are treated as paper.
 constexpr MediaType kMediaTypes[] = {
     {"plain", "stationery", "Plain paper", 0x00, 0x00, 1.0, 0.20},
     {"coated", "stationery-coated", "Coated paper", 0x10, 0x00, 1.0, 0.30},
     {"transparency", "transparency", "Transparency film", 0x20, 0x00, 0.75, 0.45},
+    {"glossy-film", "photographic-film", "Glossy film", 0x60, 0x00, 0.85, 0.40},
+    {"glossy-paper", "photographic-glossy", "Glossy photo paper", 0x50, 0x00, 1.0, 0.35},
     {"envelope", "envelope", "Envelope", 0x80, 0x01, 1.0, 0.20},
     {"card", "cardstock", "Card", 0x90, 0x01, 1.0, 0.25},
     {"other", "other", "Other thick media", 0xF0, 0x01, 1.0, 0.20},

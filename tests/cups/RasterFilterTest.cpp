@@ -245,7 +245,10 @@ TEST_F(RasterFilterTest, MediaTypeAndQualityGiveTheDriversBytesForThem)
         const char* media;
         const char* quality;
     };
-    const Case cases[] = {{"coated", "High"}, {"plain", "Draft"}, {"transparency", "Normal"}};
+    const Case cases[] = {{"coated", "High"},
+                          {"plain", "Draft"},
+                          {"transparency", "Normal"},
+                          {"glossy-film", "Normal"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.media) + " " + c.quality);
         BMessage settings;

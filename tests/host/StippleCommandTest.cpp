@@ -516,6 +516,7 @@ TEST_F(StippleCommandTest, PrintsAtTheResolutionsMediaAndQualitiesTheModelHas)
          720,
          360},
         {{"--media-type", "Transparency"}, "resolution 360 dpi", "data 14 20 00", 360, 360},
+        {{"--media-type", "glossy-paper"}, "resolution 360 dpi", "data 14 50 00", 360, 360},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0] + " " + c.options[1]);

@@ -247,8 +247,9 @@ normal stationery none
 draft stationery 14 02 00
 high stationery 14 01 10
 normal transparency 14 20 00
+normal photographic-film 14 60 00
 CASES
-    [[ $(sort -u "$work/sums.txt" | wc -l) == 4 ]] || fail "two qualities gave the same stream"
+    [[ $(sort -u "$work/sums.txt" | wc -l) == 5 ]] || fail "two qualities gave the same stream"
     # printer-resolution 180dpi prints the document at 180 dpi, the PDF and its raster alike.
     local file
     for file in doc.pdf doc.pwg; do
