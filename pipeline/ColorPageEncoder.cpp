@@ -1,10 +1,8 @@
 #include "ColorPageEncoder.h"
 
 #include <algorithm>
-#include <exception>
+#include <cstring>
 #include <new>
-#include <thread>
-#include <vector>
 
 #include "BJCCommandWriter.h"
 #include "ScanLinePacker.h"
@@ -14,142 +12,240 @@ namespace
 {
 
 constexpr unsigned char kWhite = 0xFF;
+constexpr uint32 kAllPlanes = (1u << kInkPlaneCount) - 1;
+static_assert(kInkPlaneCount <= Halftoner::kMaxPlanes);
+// Pixels the separation looks at together, to find runs of black and white or of grays.
+constexpr int32 kBlock = 16;
+constexpr int32 kRowAlignment = 64;
+
+constexpr bool IsBilevelByte(unsigned char value)
+{
+    return value == 0 || value == kWhite;
+}
+
+// Black and white pixels, 00 00 00 or FF FF FF whatever the fourth byte, and gray ones.
+template <int32 Bytes> bool IsBilevelRun(const unsigned char* pixels, int32 count)
+{
+    uint32 mixed = 0;
+    for (int32 i = 0; i < count; ++i) {
+        uint32 colour = pixels[Bytes * i];
+        if constexpr (Bytes == 4) {
+            uint32 pixel;
+            std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
+            colour = pixel & 0x00FFFFFF;
+        }
+        mixed |= uint32(((colour + 1) & (Bytes == 4 ? 0x00FFFFFF : 0xFF)) > 1);
+    }
+    return mixed == 0;
+}
+
+template <int32 Bytes> bool IsGrayRun(const unsigned char* pixels, int32 count)
+{
+    if constexpr (Bytes == 1)
+        return true;
+    bool gray = true;
+    for (int32 i = 0; i < count; ++i)
+        gray &= (pixels[4 * i] == pixels[4 * i + 1]) & (pixels[4 * i + 1] == pixels[4 * i + 2]);
+    return gray;
+}
 
 } // namespace
 
-// Packs and compresses each row of a plane as the halftoner finishes it.
-class ColorPageEncoder::PlaneSink : public Halftoner::RowListener
+// What a thread keeps of the band it works on: each plane's rows, its packer, and the planes
+// the band leaves without ink.
+struct ColorPageEncoder::Worker {
+    std::unique_ptr<unsigned char[]> rows;
+    std::unique_ptr<ScanLinePacker> packer;
+    uint32 whitePlanes = 0;
+};
+
+// Makes each band's planes for the halftoner and packs them once they are halftoned.
+class ColorPageEncoder::Bands : public Halftoner::BandSource
 {
 public:
-    PlaneSink(ColorPageEncoder& encoder, int plane) : fEncoder(encoder), fPlane(plane) {}
-    void RowHalftoned(int32 y, int worker) override { fEncoder.RowHalftoned(fPlane, y, worker); }
+    explicit Bands(ColorPageEncoder& encoder) : fEncoder(encoder) {}
+
+    uint32 MakeBand(int32 first, int32 count, int worker, PixelBuffer* planes) override
+    {
+        return fEncoder.SeparateBand(first, count, worker, planes);
+    }
+
+    void BandHalftoned(int32 first, int32 count, int worker, const PixelBuffer* planes) override
+    {
+        fEncoder.BandHalftoned(first, count, worker, planes);
+    }
 
 private:
     ColorPageEncoder& fEncoder;
-    int fPlane;
 };
 
+// Each plane is a gray page of the ink's absence: 00 where the plane is full, so that the
+// halftoner's black is the plane's dot.
 ColorPageEncoder::ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing,
                                    PageAfterwards afterwards)
     : fPage(page), fSeparation(printing), fAfterwards(afterwards), fRows(page.ProcessedRows())
 {
+    fGrayBilevelPlanes = fGrayWhitePlanes = kAllPlanes;
+    for (int v = 0; v < 256; ++v) {
+        uint8 ink[kInkPlaneCount];
+        fSeparation.Separate(uint8(v), uint8(v), uint8(v), ink);
+        for (int p = 0; p < kInkPlaneCount; ++p) {
+            fGrayPlanes[p][v] = uint8(kWhite - ink[p]);
+            if (!IsBilevelByte(fGrayPlanes[p][v]))
+                fGrayBilevelPlanes &= ~(1u << p);
+            if (fGrayPlanes[p][v] != kWhite)
+                fGrayWhitePlanes &= ~(1u << p);
+        }
+    }
+    for (int p = 0; p < kInkPlaneCount; ++p) {
+        if (IsBilevelByte(fGrayPlanes[p][0]))
+            fBlackBilevelPlanes |= 1u << p;
+        if (fGrayPlanes[p][0] == kWhite)
+            fBlackWhitePlanes |= 1u << p;
+    }
 }
 
 ColorPageEncoder::~ColorPageEncoder() = default;
 
-// Each plane is a gray page of the ink's absence: 00 where the plane is full, so that the
-// halftoner's black is the plane's dot.
-PixelBuffer ColorPageEncoder::Plane(int plane) const
-{
-    const size_t planeBytes = size_t(fPage.columns) * size_t(fPage.rows);
-    return PixelBuffer{fPlanes.get() + size_t(plane) * planeBytes, fPage.columns, fPage.columns,
-                       fPage.rows, PixelLayout::kGray8};
-}
-
 status_t ColorPageEncoder::AllocateBuffers(int threadCount)
 {
-    const size_t planeBytes = size_t(fPage.columns) * size_t(fPage.rows);
-    fPlanes.reset(new (std::nothrow) unsigned char[planeBytes * kInkPlaneCount]);
-    fPackers.reset(new (std::nothrow) std::unique_ptr<ScanLinePacker>[size_t(threadCount)]);
-    if (!fPlanes || !fPackers)
+    fBandRowBytes = (fPage.columns + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const size_t bandBytes =
+        size_t(fBandRowBytes) * size_t(Halftoner::kBandRows) * size_t(kInkPlaneCount);
+    fWorkers.reset(new (std::nothrow) Worker[size_t(threadCount)]);
+    if (!fWorkers)
         return B_NO_MEMORY;
     for (int i = 0; i < threadCount; ++i) {
-        fPackers[size_t(i)].reset(new (std::nothrow)
-                                      ScanLinePacker(fPage.columns - 1, PixelLayout::kGray8));
-        if (!fPackers[size_t(i)] || fPackers[size_t(i)]->InitCheck() != B_OK)
+        Worker& worker = fWorkers[size_t(i)];
+        worker.rows.reset(new (std::nothrow) unsigned char[bandBytes]);
+        worker.packer.reset(new (std::nothrow)
+                                ScanLinePacker(fPage.columns - 1, PixelLayout::kGray8));
+        if (!worker.rows || !worker.packer || worker.packer->InitCheck() != B_OK)
             return B_NO_MEMORY;
     }
-    fLineCapacity = fPackers[0]->MaxLineSize();
+    fLineCapacity = fWorkers[0].packer->MaxLineSize();
     const size_t lines = size_t(fRows) * kInkPlaneCount;
     fLines.reset(new (std::nothrow) unsigned char[lines * size_t(fLineCapacity)]);
     fLineLengths.reset(new (std::nothrow) int[lines]());
     return fLines && fLineLengths ? B_OK : B_NO_MEMORY;
 }
 
-void ColorPageEncoder::SeparateRows(int32 from, int32 to) const
+// Separates a row into the planes' rows, a block at a time: a block of black and white
+// takes black's bytes where it is black, a block of grays the gray levels' bytes, any other
+// block is separated pixel by pixel. Returns the planes the row leaves without ink in the
+// high half and those it leaves 00 or FF in the low half.
+template <int32 Bytes>
+uint32 ColorPageEncoder::SeparateRow(const unsigned char* pixels, unsigned char** planes)
 {
-    const int32 columns = fPage.columns;
-    const int32 bytes = bytes_per_pixel(fPage.layout);
-    unsigned char* planes[kInkPlaneCount];
-    for (int p = 0; p < kInkPlaneCount; ++p)
-        planes[p] = Plane(p).bits;
-    for (int32 y = from; y < to; ++y) {
-        const unsigned char* pixel = fPage.Row(y);
-        const size_t start = size_t(y) * size_t(columns);
-        for (int32 x = 0; x < columns; ++x, pixel += bytes) {
-            uint8 ink[kInkPlaneCount];
-            if (bytes == 1)
-                fSeparation.Separate(pixel[0], pixel[0], pixel[0], ink);
-            else
-                fSeparation.Separate(pixel[2], pixel[1], pixel[0], ink);
+    const int32 columns = fPage.ProcessedColumns();
+    uint32 bilevel = kAllPlanes;
+    uint32 white = kAllPlanes;
+    int32 x = 0;
+    for (; x + kBlock <= columns; x += kBlock)
+        SeparateBlock<Bytes>(pixels + size_t(Bytes) * size_t(x), kBlock, planes, x, bilevel, white);
+    if (x < columns)
+        SeparateBlock<Bytes>(pixels + size_t(Bytes) * size_t(x), columns - x, planes, x, bilevel,
+                             white);
+    return white << 16 | bilevel;
+}
+
+template <int32 Bytes>
+inline __attribute__((always_inline)) void
+ColorPageEncoder::SeparateBlock(const unsigned char* block, int32 count, unsigned char** planes,
+                                int32 x, uint32& bilevel, uint32& white) const
+{
+    unsigned char first[kBlock];
+    for (int32 i = 0; i < count; ++i)
+        first[i] = block[Bytes * i];
+    if (IsBilevelRun<Bytes>(block, count)) {
+        unsigned char black = 0;
+        for (int32 i = 0; i < count; ++i)
+            black |= uint8(~first[i]);
+        if (black == 0) {
             for (int p = 0; p < kInkPlaneCount; ++p)
-                planes[p][start + size_t(x)] = uint8(kWhite - ink[p]);
+                std::memset(planes[p] + x, kWhite, size_t(count));
+            return;
+        }
+        bilevel &= fBlackBilevelPlanes;
+        white &= fBlackWhitePlanes;
+        for (int p = 0; p < kInkPlaneCount; ++p) {
+            const unsigned char ink = fGrayPlanes[p][0];
+            if (ink == kWhite) {
+                std::memset(planes[p] + x, kWhite, size_t(count));
+                continue;
+            }
+            for (int32 i = 0; i < count; ++i)
+                planes[p][x + i] = first[i] | ink;
+        }
+    } else if (IsGrayRun<Bytes>(block, count)) {
+        bilevel &= fGrayBilevelPlanes;
+        white &= fGrayWhitePlanes;
+        for (int p = 0; p < kInkPlaneCount; ++p) {
+            if ((fGrayWhitePlanes >> p & 1) != 0) {
+                std::memset(planes[p] + x, kWhite, size_t(count));
+                continue;
+            }
+            for (int32 i = 0; i < count; ++i)
+                planes[p][x + i] = fGrayPlanes[p][first[i]];
+        }
+    } else {
+        bilevel = white = 0;
+        for (int32 i = 0; i < count; ++i) {
+            const unsigned char* const pixel = block + Bytes * i;
+            uint8 ink[kInkPlaneCount];
+            fSeparation.Separate(pixel[2], pixel[1], pixel[0], ink);
+            for (int p = 0; p < kInkPlaneCount; ++p)
+                planes[p][x + i] = uint8(kWhite - ink[p]);
         }
     }
 }
 
-// Rows are shared out in equal runs; a helper that cannot start leaves its run to this
-// thread.
-void ColorPageEncoder::Separate(int threadCount)
+uint32 ColorPageEncoder::SeparateBand(int32 first, int32 count, int worker, PixelBuffer* planes)
 {
-    const int32 rows = fPage.rows;
-    const int32 run = (rows + threadCount - 1) / threadCount;
-    std::vector<std::thread> helpers;
-    int32 from = run;
-    for (; from < rows; from += run) {
-        try {
-            helpers.emplace_back(&ColorPageEncoder::SeparateRows, this, from,
-                                 std::min(rows, from + run));
-        } catch (const std::exception&) {
-            break;
+    Worker& mine = fWorkers[size_t(worker)];
+    const size_t planeBytes = size_t(fBandRowBytes) * size_t(Halftoner::kBandRows);
+    for (int p = 0; p < kInkPlaneCount; ++p)
+        planes[p] = {mine.rows.get() + size_t(p) * planeBytes, fBandRowBytes, fPage.columns, count,
+                     PixelLayout::kGray8};
+    uint32 known = kAllPlanes | kAllPlanes << 16;
+    for (int32 r = 0; r < count; ++r) {
+        unsigned char* rows[kInkPlaneCount];
+        for (int p = 0; p < kInkPlaneCount; ++p)
+            rows[p] = planes[p].Row(r);
+        const unsigned char* const pixels = fPage.Row(first + r);
+        known &= fPage.layout == PixelLayout::kGray8 ? SeparateRow<1>(pixels, rows)
+                                                     : SeparateRow<4>(pixels, rows);
+    }
+    mine.whitePlanes = known >> 16;
+    return known & kAllPlanes;
+}
+
+// A plane the band left without ink stays so: a white pixel stays white whatever error is
+// carried to it, so its rows are blank without packing them.
+void ColorPageEncoder::BandHalftoned(int32 first, int32 count, int worker,
+                                     const PixelBuffer* planes)
+{
+    const Worker& mine = fWorkers[size_t(worker)];
+    for (int32 r = 0; r < count; ++r) {
+        const int32 y = first + r;
+        const unsigned char* rows[kInkPlaneCount];
+        for (int p = 0; p < kInkPlaneCount; ++p) {
+            rows[p] = planes[p].Row(r);
+            if ((mine.whitePlanes >> p & 1) != 0)
+                continue;
+            const size_t index = size_t(y) * kInkPlaneCount + size_t(p);
+            unsigned char* line = fLines.get() + index * size_t(fLineCapacity);
+            fLineLengths[index] = mine.packer->BuildScanLine(rows[p], line);
         }
+        if (fAfterwards == PageAfterwards::kDots && fPage.layout == PixelLayout::kBGRX32)
+            ShowDots(y, rows);
     }
-    SeparateRows(0, std::min(rows, run));
-    if (from < rows)
-        SeparateRows(from, rows);
-    for (std::thread& helper : helpers)
-        helper.join();
 }
 
-status_t ColorPageEncoder::Encode(int threadCount)
-{
-    const int threads = std::clamp(threadCount, 1, int(std::max<int32>(fRows, 1)));
-    status_t status = AllocateBuffers(threads);
-    if (status == B_OK)
-        Separate(threads);
-    for (int p = 0; p < kInkPlaneCount && status == B_OK; ++p) {
-        Halftoner halftoner(Plane(p));
-        PlaneSink sink(*this, p);
-        status = halftoner.Run(threads, &sink);
-    }
-    fPlanes.reset();
-    fPackers.reset();
-    if (status != B_OK) {
-        fLines.reset();
-        fLineLengths.reset();
-    }
-    return status;
-}
-
-void ColorPageEncoder::RowHalftoned(int plane, int32 y, int worker)
-{
-    const size_t index = size_t(y) * kInkPlaneCount + size_t(plane);
-    unsigned char* line = fLines.get() + index * size_t(fLineCapacity);
-    fLineLengths[index] = fPackers[size_t(worker)]->BuildScanLine(Plane(plane).Row(y), line);
-    if (plane == kInkPlaneCount - 1 && fAfterwards == PageAfterwards::kDots &&
-        fPage.layout == PixelLayout::kBGRX32)
-        ShowDots(y);
-}
-
-// Every plane of row y is final once the last one is: each dot takes its ink's share of
-// white away, black all of it.
-void ColorPageEncoder::ShowDots(int32 y) const
+// Each dot takes its ink's share of white away, black all of it.
+void ColorPageEncoder::ShowDots(int32 y, const unsigned char* const* planes) const
 {
     unsigned char* pixel = fPage.Row(y);
-    const size_t start = size_t(y) * size_t(fPage.columns);
-    const unsigned char* planes[kInkPlaneCount];
-    for (int p = 0; p < kInkPlaneCount; ++p)
-        planes[p] = Plane(p).bits + start;
     for (int32 x = 0; x < fPage.ProcessedColumns(); ++x, pixel += 4) {
         const bool black = planes[int(InkPlane::kBlack)][x] == 0;
         // Blue, green and red: yellow, magenta and cyan take them away.
@@ -159,11 +255,27 @@ void ColorPageEncoder::ShowDots(int32 y) const
     }
 }
 
+status_t ColorPageEncoder::Encode(int threadCount)
+{
+    const int threads = std::clamp(threadCount, 1, int(std::max<int32>(fRows, 1)));
+    status_t status = AllocateBuffers(threads);
+    if (status == B_OK) {
+        Bands bands(*this);
+        Halftoner halftoner(fPage.columns, fPage.rows, kInkPlaneCount, bands);
+        status = halftoner.Run(threads);
+    }
+    fWorkers.reset();
+    if (status != B_OK) {
+        fLines.reset();
+        fLineLengths.reset();
+    }
+    return status;
+}
+
 const unsigned char* ColorPageEncoder::Line(int plane, int32 y) const
 {
     return fLines.get() + (size_t(y) * kInkPlaneCount + size_t(plane)) * size_t(fLineCapacity);
 }
-
 void ColorPageEncoder::WritePage(BJCCommandWriter& writer) const
 {
     static constexpr unsigned char kPageStart = 0x01;

@@ -10,15 +10,15 @@
 class BJCCommandWriter;
 class ScanLinePacker;
 
-// A page on its way to a colour printer: Encode separates the page into its ink planes,
-// halftones each plane by error diffusion on several threads (the same dots whatever their
-// number) and packs and compresses every row of every plane; WritePage then sends the rows
-// in order.
+// A page on its way to a colour printer: Encode separates the page into its ink planes a
+// band of rows at a time as the halftone wavefront reaches it, halftones each plane by error
+// diffusion on several threads (the same dots whatever their number) and packs and
+// compresses every row of every plane; WritePage then sends the rows in order.
 class ColorPageEncoder
 {
 public:
     // What Encode leaves in the page's pixels: what they were, or, on a 32-bit page, the
-    // dots, each ink over white, for a preview (a pass more over the page).
+    // dots, each ink over white, for a preview.
     enum class PageAfterwards { kAsItWas, kDots };
 
     ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing,
@@ -36,23 +36,33 @@ public:
     void WritePage(BJCCommandWriter& writer) const;
 
 private:
-    class PlaneSink;
+    class Bands;
+    struct Worker;
 
     status_t AllocateBuffers(int threadCount);
-    void Separate(int threadCount);
-    void SeparateRows(int32 from, int32 to) const;
-    PixelBuffer Plane(int plane) const;
-    void RowHalftoned(int plane, int32 y, int worker);
-    void ShowDots(int32 y) const;
+    uint32 SeparateBand(int32 first, int32 count, int worker, PixelBuffer* planes);
+    template <int32 Bytes> uint32 SeparateRow(const unsigned char* pixels, unsigned char** planes);
+    template <int32 Bytes>
+    void SeparateBlock(const unsigned char* block, int32 count, unsigned char** planes, int32 x,
+                       uint32& bilevel, uint32& white) const;
+    void BandHalftoned(int32 first, int32 count, int worker, const PixelBuffer* planes);
+    void ShowDots(int32 y, const unsigned char* const* planes) const;
     const unsigned char* Line(int plane, int32 y) const;
 
     PixelBuffer fPage;
     ColorSeparation fSeparation;
     PageAfterwards fAfterwards;
     int32 fRows;
+    // Each plane's byte for each gray level, and the planes that black leaves 00 or FF and
+    // that no gray inks at all.
+    unsigned char fGrayPlanes[kInkPlaneCount][256];
+    uint32 fBlackBilevelPlanes = 0;
+    uint32 fGrayBilevelPlanes = 0;
+    uint32 fBlackWhitePlanes = 0;
+    uint32 fGrayWhitePlanes = 0;
+    int32 fBandRowBytes = 0;
     int fLineCapacity = 0;
-    std::unique_ptr<unsigned char[]> fPlanes;
+    std::unique_ptr<Worker[]> fWorkers;
     std::unique_ptr<unsigned char[]> fLines;
     std::unique_ptr<int[]> fLineLengths;
-    std::unique_ptr<std::unique_ptr<ScanLinePacker>[]> fPackers;
 };

@@ -20,7 +20,6 @@ constexpr int32 kErrorMargin = 8;
 constexpr int32 kBlock = 16;
 // Blocks a row of a band runs behind the row above it.
 constexpr int32 kRowSkew = 2;
-constexpr int32 kBandRows = 4;
 // Steps of a band between two reports of its progress.
 constexpr int32 kStepsPerReport = 2;
 // A band waits on the band above by spinning a while, then asleep, so that a core taken by
@@ -190,6 +189,40 @@ struct Halftoner::RowState {
     }
 };
 
+// A band of rows as a thread halftones it: where each plane's rows are, and the planes its
+// source knows to be black and white.
+struct Halftoner::Band {
+    int32 index;
+    int32 first;
+    int32 count;
+    uint32 knownBilevel;
+    PixelBuffer planes[kMaxPlanes];
+};
+
+// The one plane of a page given whole: its bands are its own rows, halftoned in place.
+class Halftoner::PageSource : public BandSource
+{
+public:
+    PageSource(const PixelBuffer& page, RowListener* listener) : fPage(page), fListener(listener) {}
+
+    uint32 MakeBand(int32 first, int32 count, int, PixelBuffer* planes) override
+    {
+        planes[0] = {fPage.Row(first), fPage.bytesPerRow, fPage.columns, count, fPage.layout};
+        return 0;
+    }
+
+    void BandHalftoned(int32 first, int32 count, int worker, const PixelBuffer*) override
+    {
+        if (fListener != nullptr)
+            for (int32 y = first; y < first + count; ++y)
+                fListener->RowHalftoned(y, worker);
+    }
+
+private:
+    PixelBuffer fPage;
+    RowListener* fListener;
+};
+
 // One row's block in a step of a band's sweep: its pixels, the errors carried into them
 // from the row above, the error row below it, and the error it carries along the row, kept
 // in locals while the block is worked on.
@@ -260,10 +293,18 @@ void Halftoner::AlignedDelete::operator()(int8* cells) const
 }
 
 Halftoner::Halftoner(const PixelBuffer& page)
-    : fPage(page), fColumns(page.ProcessedColumns()), fRows(page.ProcessedRows()),
+    : fPage(page), fLayout(page.layout), fPlaneCount(1), fColumns(page.ProcessedColumns()),
+      fRows(page.ProcessedRows()),
       fErrorRowLength((page.columns - 1 + 2 * kErrorMargin + kCellsPerLine - 1) / kCellsPerLine *
                       kCellsPerLine)
 {
+}
+
+Halftoner::Halftoner(int32 columns, int32 rows, int planeCount, BandSource& source)
+    : Halftoner(PixelBuffer{nullptr, columns, columns, rows, PixelLayout::kGray8})
+{
+    fSource = &source;
+    fPlaneCount = std::clamp(planeCount, 1, kMaxPlanes);
 }
 
 Halftoner::~Halftoner() = default;
@@ -278,14 +319,15 @@ int32 Halftoner::BlockCount() const
     return (fColumns + kBlock - 1) / kBlock;
 }
 
-// Row y reads error row y and fills error row y + 1, in a ring with room for every band
-// in flight and one more, each row in cache lines of its own. Bands finish in order, so
-// a row of the ring is taken over only once the band that read it is done. The ring's
-// size is a power of two, so that finding a row is a mask.
+// Row y of a plane reads its error row y and fills error row y + 1, in a ring with room
+// for every band in flight and one more, each row in cache lines of its own. Bands finish
+// in order, so a row of the ring is taken over only once the band that read it is done.
+// The ring's size is a power of two, so that finding a row is a mask.
 status_t Halftoner::AllocateErrorRows(int threads)
 {
     fErrorRowCount = int32(std::bit_ceil(uint32((threads + 2) * kBandRows)));
-    const size_t cells = size_t(fErrorRowCount) * size_t(fErrorRowLength);
+    fErrorPlaneCells = size_t(fErrorRowCount) * size_t(fErrorRowLength);
+    const size_t cells = fErrorPlaneCells * size_t(fPlaneCount);
     fErrors.reset(static_cast<int8*>(
         ::operator new[](cells * sizeof(int8), std::align_val_t(kCacheLine), std::nothrow)));
     if (!fErrors)
@@ -294,22 +336,38 @@ status_t Halftoner::AllocateErrorRows(int threads)
     return B_OK;
 }
 
-int8* Halftoner::ErrorRow(int32 y) const
+int8* Halftoner::ErrorRow(int plane, int32 y) const
 {
-    return fErrors.get() + size_t(y & (fErrorRowCount - 1)) * size_t(fErrorRowLength) +
-           kErrorMargin;
+    return fErrors.get() + size_t(plane) * fErrorPlaneCells +
+           size_t(y & (fErrorRowCount - 1)) * size_t(fErrorRowLength) + kErrorMargin;
 }
 
-// Sets up row y's block, or skips it at once when it is black and white with no error
-// carried into it: then it stays as it is, spreads nothing, and passes no error below. Returns
-// false for a block that is done.
+Halftoner::Band Halftoner::MakeBand(BandSource& source, int32 band, int worker) const
+{
+    Band made{band, band * kBandRows, std::min(kBandRows, fRows - band * kBandRows), 0, {}};
+    made.knownBilevel = source.MakeBand(made.first, made.count, worker, made.planes);
+    return made;
+}
+
+// Where each row of a plane's band reads its pixels and errors and writes the errors of the
+// row below, found once for the band's sweep.
+struct Halftoner::BandRows {
+    unsigned char* pixels[kBandRows];
+    const int8* current[kBandRows];
+    int8* next[kBandRows];
+};
+
+// Sets up row `row` of the band's block, or skips it at once when it is black and white
+// with no error carried into it: then it stays as it is, spreads nothing, and passes no
+// error below. Returns false for a block that is done.
 template <typename Pixels>
-bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane<Pixels>& lane) const
+bool Halftoner::PrepareLane(const BandRows& rows, int32 row, int32 block, const RowState& state,
+                            Lane<Pixels>& lane) const
 {
     const int32 from = block * kBlock;
-    lane.pixels = fPage.Row(y) + Pixels::kBytes * size_t(from);
-    lane.current = ErrorRow(y) + from;
-    lane.next = ErrorRow(y + 1) + from;
+    lane.pixels = rows.pixels[row] + Pixels::kBytes * size_t(from);
+    lane.current = rows.current[row] + from;
+    lane.next = rows.next[row] + from;
     lane.count = std::min(kBlock, fColumns - from);
     const bool skipped =
         state.IsClear() &&
@@ -324,11 +382,12 @@ bool Halftoner::PrepareLane(int32 y, int32 block, const RowState& state, Lane<Pi
     return true;
 }
 
-template <typename Pixels> bool Halftoner::IsBilevelBand(int32 band) const
+template <typename Pixels> bool Halftoner::IsBilevel(const Band& band, int plane) const
 {
-    const int32 end = std::min(fRows, (band + 1) * kBandRows);
-    for (int32 y = band * kBandRows; y < end; ++y) {
-        const unsigned char* const row = fPage.Row(y);
+    if ((band.knownBilevel >> plane & 1) != 0)
+        return true;
+    for (int32 r = 0; r < band.count; ++r) {
+        const unsigned char* const row = band.planes[plane].Row(r);
         int32 x = 0;
         for (; x + kBlock <= fColumns; x += kBlock)
             if (!Pixels::IsBilevel(row + Pixels::kBytes * size_t(x), kBlock))
@@ -339,26 +398,25 @@ template <typename Pixels> bool Halftoner::IsBilevelBand(int32 band) const
     return true;
 }
 
-bool Halftoner::CarriesNoError(int32 y) const
+bool Halftoner::CarriesNoError(int plane, int32 y) const
 {
-    const int8* const cells = ErrorRow(y);
+    const int8* const cells = ErrorRow(plane, y);
     return std::all_of(cells, cells + fColumns, [](int8 cell) { return cell == 0; });
 }
 
 // A band of black and white rows with no error carried into its first row leaves every
 // pixel as it is and carries no error out of its last: only the error row below it is
 // cleared.
-void Halftoner::PassFreeBand(int32 band) const
+void Halftoner::PassFreeBand(const Band& band, int plane) const
 {
-    int8* const below = ErrorRow(std::min(fRows, (band + 1) * kBandRows));
+    int8* const below = ErrorRow(plane, band.first + band.count);
     std::fill(below - 2, below + fColumns, int8(0));
 }
 
 // The last two processed columns of the row below get their final shares here; the cells
 // beyond them are never read.
-void Halftoner::FinishRow(int32 y, const RowState& state) const
+void Halftoner::FinishRow(int8* next, const RowState& state) const
 {
-    int8* const next = ErrorRow(y + 1);
     next[fColumns - 2] = int8(state.below[0]);
     next[fColumns - 1] = int8(state.below[1]);
 }
@@ -368,11 +426,18 @@ void Halftoner::FinishRow(int32 y, const RowState& state) const
 // covers; so the blocks of a step are independent, and two of them run in lockstep, their
 // error chains overlapping in the processor.
 template <typename Pixels, typename Wait, typename Report>
-void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress) const
+void Halftoner::HalftoneBand(const Band& band, int plane, Wait waitForAbove,
+                             Report afterProgress) const
 {
-    const int32 first = band * kBandRows;
-    const int32 rows = std::min(kBandRows, fRows - first);
+    const int32 first = band.first;
+    const int32 rows = band.count;
     const int32 blocks = BlockCount();
+    BandRows where;
+    for (int32 r = 0; r < rows; ++r) {
+        where.pixels[r] = band.planes[plane].Row(r);
+        where.current[r] = ErrorRow(plane, first + r);
+        where.next[r] = ErrorRow(plane, first + r + 1);
+    }
     RowState states[kBandRows];
     Lane<Pixels> lanes[2];
     const int32 steps = blocks + kRowSkew * (rows - 1);
@@ -381,7 +446,7 @@ void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress
         int32 pendingRows[2];
         auto finish = [&](int32 r) {
             if (step - kRowSkew * r == blocks - 1)
-                FinishRow(first + r, states[r]);
+                FinishRow(where.next[r], states[r]);
         };
         auto runPending = [&] {
             if (pending == 2 && lanes[0].count == kBlock && lanes[1].count == kBlock) {
@@ -405,7 +470,7 @@ void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress
             const int32 block = step - kRowSkew * r;
             if (r == 0)
                 waitForAbove(block);
-            if (!PrepareLane(first + r, block, states[r], lanes[pending])) {
+            if (!PrepareLane(where, r, block, states[r], lanes[pending])) {
                 finish(r);
                 continue;
             }
@@ -420,30 +485,35 @@ void Halftoner::HalftoneBand(int32 band, Wait waitForAbove, Report afterProgress
     }
 }
 
-template <typename Pixels> void Halftoner::RunSerial(RowListener* listener)
+// A free band carries no error into the next, whose error row is then not looked at.
+template <typename Pixels> void Halftoner::RunSerial(BandSource& source)
 {
-    for (int32 band = 0; band < BandCount(); ++band) {
-        if (IsBilevelBand<Pixels>(band) && CarriesNoError(band * kBandRows))
-            PassFreeBand(band);
-        else
-            HalftoneBand<Pixels>(
-                band, [](int32) {}, [](int32) {});
-        if (listener == nullptr)
-            continue;
-        for (int32 y = band * kBandRows; y < std::min(fRows, (band + 1) * kBandRows); ++y)
-            listener->RowHalftoned(y, 0);
+    bool freeAbove[kMaxPlanes];
+    std::fill_n(freeAbove, kMaxPlanes, true);
+    for (int32 index = 0; index < BandCount(); ++index) {
+        const Band band = MakeBand(source, index, 0);
+        for (int plane = 0; plane < fPlaneCount; ++plane) {
+            freeAbove[plane] = IsBilevel<Pixels>(band, plane) &&
+                               (freeAbove[plane] || CarriesNoError(plane, band.first));
+            if (freeAbove[plane])
+                PassFreeBand(band, plane);
+            else
+                HalftoneBand<Pixels>(
+                    band, plane, [](int32) {}, [](int32) {});
+        }
+        source.BandHalftoned(band.first, band.count, 0, band.planes);
     }
 }
 
-// Threads take bands in order. A band reports how far its last row got in a ring of
-// slots, one per band in flight: bands finish in order, so a slot is taken over only once
-// nobody waits on the band that used it before.
+// Threads take bands in order. A band reports how far each plane's last row got in a ring
+// of slots, one per band in flight: bands finish in order, so a slot is taken over only
+// once nobody waits on the band that used it before.
 template <typename Pixels> class Halftoner::Wavefront
 {
 public:
-    Wavefront(const Halftoner& halftoner, RowListener* listener, int threadCount)
-        : fHalftoner(halftoner), fListener(listener), fSlotCount(threadCount + 1),
-          fSlots(new (std::nothrow) Slot[size_t(fSlotCount)])
+    Wavefront(const Halftoner& halftoner, BandSource& source, int threadCount)
+        : fHalftoner(halftoner), fSource(source), fSlotCount(threadCount + 1),
+          fSlots(new (std::nothrow) Slot[size_t(fSlotCount) * size_t(halftoner.fPlaneCount)])
     {
     }
 
@@ -452,15 +522,13 @@ public:
     void Work(int worker)
     {
         for (;;) {
-            const int32 band = fNextBand.fetch_add(1, std::memory_order_relaxed);
-            if (band >= fHalftoner.BandCount())
+            const int32 index = fNextBand.fetch_add(1, std::memory_order_relaxed);
+            if (index >= fHalftoner.BandCount())
                 return;
-            HalftoneBand(band);
-            if (fListener == nullptr)
-                continue;
-            const int32 end = std::min(fHalftoner.fRows, (band + 1) * kBandRows);
-            for (int32 y = band * kBandRows; y < end; ++y)
-                fListener->RowHalftoned(y, worker);
+            const Band band = fHalftoner.MakeBand(fSource, index, worker);
+            for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane)
+                HalftoneBand(band, plane);
+            fSource.BandHalftoned(band.first, band.count, worker, band.planes);
         }
     }
 
@@ -478,53 +546,56 @@ private:
         return uint64(uint32(band)) << 32 | uint32(columns);
     }
 
-    Slot& SlotOf(int32 band) { return fSlots[size_t(band % fSlotCount)]; }
+    Slot& SlotOf(int plane, int32 band)
+    {
+        return fSlots[size_t(plane) * size_t(fSlotCount) + size_t(band % fSlotCount)];
+    }
 
-    void HalftoneBand(int32 band)
+    void HalftoneBand(const Band& band, int plane)
     {
         const int32 columns = fHalftoner.fColumns;
-        Slot& mine = SlotOf(band);
-        Publish(mine, Progress(band, 0));
+        Slot& mine = SlotOf(plane, band.index);
+        Publish(mine, Progress(band.index, 0));
         // Past the last column once the band above is done; the first band waits on nothing.
-        int32 open = band == 0 ? Free(columns) : 0;
+        int32 open = band.index == 0 ? Free(columns) : 0;
         // A black and white band, the most of a page of text, checks once the band above
         // is done whether there is anything to do at all. A free band above carries no
         // error, so a run of them passes without reading error rows.
-        if (fHalftoner.IsBilevelBand<Pixels>(band)) {
+        if (fHalftoner.IsBilevel<Pixels>(band, plane)) {
             if (open == 0)
-                open = WaitUntilDone(band - 1, columns + 1);
-            if (open == Free(columns) || fHalftoner.CarriesNoError(band * kBandRows)) {
-                fHalftoner.PassFreeBand(band);
-                Publish(mine, Progress(band, Free(columns)));
+                open = WaitUntilDone(plane, band.index - 1, columns + 1);
+            if (open == Free(columns) || fHalftoner.CarriesNoError(plane, band.first)) {
+                fHalftoner.PassFreeBand(band, plane);
+                Publish(mine, Progress(band.index, Free(columns)));
                 return;
             }
         }
-        const int8* const above = fHalftoner.ErrorRow(band * kBandRows);
+        const int8* const above = fHalftoner.ErrorRow(plane, band.first);
         auto waitForAbove = [&](int32 block) {
             // Pixel x needs the row above past column x + 2.
             const int32 needed = std::min((block + 1) * kBlock + 2, columns + 1);
             if (needed > open)
-                open = WaitUntilDone(band - 1, needed);
+                open = WaitUntilDone(plane, band.index - 1, needed);
             // The row above comes from another core: fetch its error cells ahead.
             const int32 ahead = (block + 4) * kBlock;
             if (ahead % kCellsPerLine == 0 && ahead < open)
                 __builtin_prefetch(above + ahead);
         };
-        auto report = [&](int32 done) { Publish(mine, Progress(band, done)); };
-        fHalftoner.HalftoneBand<Pixels>(band, waitForAbove, report);
+        auto report = [&](int32 done) { Publish(mine, Progress(band.index, done)); };
+        fHalftoner.HalftoneBand<Pixels>(band, plane, waitForAbove, report);
     }
 
     // What a free band reports and WaitUntilDone tells of it: past its last column and the
     // one after, which a band that did work reports once done.
     static int32 Free(int32 columns) { return columns + 2; }
 
-    // Waits until the last row of band has finished `needed` columns (all of them when
-    // needed is past the row's end), and returns how many it has finished: columns + 1
+    // Waits until the last row of a plane's band has finished `needed` columns (all of them
+    // when needed is past the row's end), and returns how many it has finished: columns + 1
     // once the band is done, Free(columns) when it was free.
-    int32 WaitUntilDone(int32 band, int32 needed)
+    int32 WaitUntilDone(int plane, int32 band, int32 needed)
     {
         const uint64 expected = uint32(band);
-        Slot& slot = SlotOf(band);
+        Slot& slot = SlotOf(plane, band);
         for (int spins = 0;; ++spins) {
             const uint64 progress = slot.progress.load(std::memory_order_acquire);
             if ((progress >> 32) == expected) {
@@ -553,7 +624,7 @@ private:
     }
 
     const Halftoner& fHalftoner;
-    RowListener* fListener;
+    BandSource& fSource;
     int fSlotCount;
     std::unique_ptr<Slot[]> fSlots;
     std::atomic<int32> fNextBand{0};
@@ -566,19 +637,21 @@ status_t Halftoner::Run(int threadCount, RowListener* listener)
     const int threads = std::clamp(threadCount, 1, int(std::min<int32>(BandCount(), kMaxThreads)));
     if (AllocateErrorRows(threads) != B_OK)
         return B_NO_MEMORY;
-    if (fPage.layout == PixelLayout::kGray8)
-        return RunOn<Gray8Pixels>(threads, listener);
-    return RunOn<BGRX32Pixels>(threads, listener);
+    PageSource page(fPage, listener);
+    BandSource& source = fSource != nullptr ? *fSource : page;
+    if (fLayout == PixelLayout::kGray8)
+        return RunOn<Gray8Pixels>(threads, source);
+    return RunOn<BGRX32Pixels>(threads, source);
 }
 
-template <typename Pixels> status_t Halftoner::RunOn(int threads, RowListener* listener)
+template <typename Pixels> status_t Halftoner::RunOn(int threads, BandSource& source)
 {
     if (threads == 1) {
-        RunSerial<Pixels>(listener);
+        RunSerial<Pixels>(source);
         return B_OK;
     }
 
-    Wavefront<Pixels> wavefront(*this, listener, threads);
+    Wavefront<Pixels> wavefront(*this, source, threads);
     std::unique_ptr<std::thread[]> helpers(new (std::nothrow) std::thread[size_t(threads - 1)]);
     if (!wavefront.IsReady() || !helpers)
         return B_NO_MEMORY;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "pipeline/CommandStreamDecoder.h"
 #include "pipeline/JobPrintMode.h"
 #include "pipeline/JobWriter.h"
+#include "pipeline/ScanLinePacker.h"
+#include "pipeline/private/Halftoner.h"
 
 namespace
 {
@@ -233,6 +236,144 @@ TEST(ColorPageEncoderTest, AMonochromeJobOnAColourCartridgePrintsItsGraysWithAll
     EXPECT_EQ(c[kRed][K] + c[kBlack][K], 0);
     EXPECT_EQ(c[kWhite][C], 0);
     EXPECT_GT(c[kDark][C], c[kLight][C]);
+}
+
+// A page of colour areas in runs of about a block, so that a band holds blocks that are
+// white, black and white, gray, colour, and dark colour past the ink limit, and blocks
+// that mix them.
+struct ColourPage {
+    ColourPage(int32 w, int32 h, PixelLayout layout, std::mt19937& random)
+        : width(w), height(h), layout(layout),
+          bytesPerRow(bytes_per_pixel(layout) * (w + 1) + int32(random() % 3)),
+          bytes(size_t(bytesPerRow) * size_t(h + 1), 0x77)
+    {
+        int kind = 0;
+        for (int32 y = 0; y <= h; ++y)
+            for (int32 x = 0; x <= w; ++x) {
+                if (random() % 13 == 0)
+                    kind = int(random() % 6);
+                Paint(At(x, y), kind, random);
+            }
+    }
+
+    void Paint(unsigned char* pixel, int kind, std::mt19937& random) const
+    {
+        Rgb c{255, 255, 255};
+        const auto any = [&] { return uint8(random()); };
+        switch (kind) {
+        case 1:
+            c = random() % 2 ? Rgb{0, 0, 0} : c;
+            break;
+        case 2:
+            c.red = c.green = c.blue = any();
+            break;
+        case 3:
+            c = {any(), any(), any()};
+            break;
+        case 4:
+            c = {uint8(random() % 40), uint8(random() % 40), uint8(random() % 200)};
+            break;
+        case 5:
+            c.red = c.green = c.blue = random() % 2 ? 0 : 255;
+            break;
+        }
+        if (layout == PixelLayout::kGray8) {
+            pixel[0] = c.green;
+            return;
+        }
+        pixel[0] = c.blue, pixel[1] = c.green, pixel[2] = c.red, pixel[3] = uint8(random());
+    }
+
+    unsigned char* At(int32 x, int32 y)
+    {
+        return &bytes[size_t(y) * size_t(bytesPerRow) + size_t(bytes_per_pixel(layout) * x)];
+    }
+    PixelBuffer Pixels() { return {bytes.data(), bytesPerRow, width + 1, height + 1, layout}; }
+
+    int32 width, height;
+    PixelLayout layout;
+    int32 bytesPerRow;
+    std::vector<unsigned char> bytes;
+};
+
+// Each plane's packed rows, K C M Y, by the plainest route: the whole page separated into
+// four gray pages of the ink's absence, each halftoned alone on one thread.
+std::array<std::vector<std::vector<uint8>>, 4> ReferencePlanes(ColourPage& page,
+                                                               const ColorPrinting& printing)
+{
+    const ColorSeparation separation(printing);
+    const int32 columns = page.width + 1, rows = page.height + 1;
+    std::array<std::vector<std::vector<uint8>>, 4> packed;
+    std::vector<unsigned char> planes[4];
+    for (auto& plane : planes)
+        plane.assign(size_t(columns) * size_t(rows), 0);
+    for (int32 y = 0; y < rows; ++y)
+        for (int32 x = 0; x < columns; ++x) {
+            const unsigned char* p = page.At(x, y);
+            uint8 ink[4];
+            if (page.layout == PixelLayout::kGray8)
+                separation.Separate(p[0], p[0], p[0], ink);
+            else
+                separation.Separate(p[2], p[1], p[0], ink);
+            for (int i = 0; i < 4; ++i)
+                planes[i][size_t(y) * size_t(columns) + size_t(x)] = uint8(255 - ink[i]);
+        }
+    ScanLinePacker packer(columns - 1, PixelLayout::kGray8);
+    for (int i = 0; i < 4; ++i) {
+        const PixelBuffer plane{planes[i].data(), columns, columns, rows, PixelLayout::kGray8};
+        EXPECT_EQ(Halftoner(plane).Run(1), B_OK);
+        for (int32 y = 0; y < plane.ProcessedRows(); ++y) {
+            std::vector<uint8> row(size_t(packer.PackedLength()));
+            packer.Pack(plane.Row(y), row.data());
+            packed[size_t(i)].push_back(row);
+        }
+    }
+    return packed;
+}
+
+// A decoded row as long as a packed one: the decoder's rows are as wide as the widest line.
+std::vector<uint8> Resized(std::vector<uint8> row, size_t length)
+{
+    row.resize(length, 0);
+    return row;
+}
+
+TEST(ColorPageEncoderTest, EachPlaneGetsTheDotsOfItsOwnSeparationHalftonedAlone)
+{
+    std::mt19937 random(20);
+    const ColorPrinting printings[] = {{}, {InkSet::kThreeInks, 200}, {InkSet::kFourInks, 300}};
+    for (int i = 0; i < 24; ++i) {
+        const int32 w = 2 + int32(random() % 400), h = 2 + int32(random() % 40);
+        const PixelLayout layout = i % 4 == 3 ? PixelLayout::kGray8 : PixelLayout::kBGRX32;
+        const ColorPrinting& printing = printings[i % 3];
+        ColourPage page(w, h, layout, random);
+        const auto expected = ReferencePlanes(page, printing);
+        for (int threads : {1, 2, 3, 8}) {
+            ColourPage copy = page;
+            ColorPageEncoder encoder(copy.Pixels(), printing);
+            ASSERT_EQ(encoder.Encode(threads), B_OK);
+            BMallocIO output;
+            BJCCommandWriter writer(&output);
+            encoder.WritePage(writer);
+            std::vector<uint8> bytes(static_cast<const uint8*>(output.Buffer()),
+                                     static_cast<const uint8*>(output.Buffer()) +
+                                         output.BufferLength());
+            CollectedStream stream;
+            CommandStreamDecoder decoder(bytes, &stream);
+            ASSERT_EQ(decoder.Decode(), B_OK) << decoder.ErrorText();
+            ASSERT_EQ(stream.pages.size(), 1u);
+            const DecodedPage& decoded = stream.pages[0];
+            ASSERT_EQ(copy.bytes, page.bytes) << "the page is left as it was";
+            for (int32 y = 0; y < h - 1; ++y)
+                for (int p = 0; p < 4; ++p) {
+                    const std::vector<uint8>& want = expected[size_t(p)][size_t(y)];
+                    const std::vector<uint8> got =
+                        Resized(p == 0 ? decoded.Row(y) : decoded.ColourRow(p - 1, y), want.size());
+                    ASSERT_EQ(got, want) << "page " << i << " (" << w << "x" << h << ") plane " << p
+                                         << " row " << y << " on " << threads;
+                }
+        }
+    }
 }
 
 } // namespace
