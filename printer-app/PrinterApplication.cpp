@@ -171,7 +171,7 @@ void PrinterApplication::Event(pappl_system_t* system, pappl_printer_t* printer,
                                pappl_event_t event, void* data)
 {
     JobThreads::Event(printer, job, event);
-    static_cast<PrinterApplication*>(data)->fState->Event(system, printer, event);
+    static_cast<PrinterApplication*>(data)->fState->Event(system, event);
     if (job != nullptr && (event & PAPPL_EVENT_JOB_COMPLETED))
         RasterJob::Ended(job);
 }

@@ -204,15 +204,11 @@ bool StateFile::SaveCallback(pappl_system_t* system, void* data)
 
 // A job is saved as soon as it is made, before its document arrives and before the client is
 // answered, so a job accepted is never lost to a restart. PAPPL calls this event holding read
-// locks of the system, the printer and the job, so the printer's job thread waits for the save
-// and then runs in step with this client thread, which PAPPL 1.3.1's start of the next job does
-// not survive (it starts the new job twice, and the server crashes or locks up). So a job is
-// saved here only on a printer with no other job; otherwise the run loop, woken every second,
-// saves it.
-void StateFile::Event(pappl_system_t* system, pappl_printer_t* printer, pappl_event_t event)
+// locks of the system, the printer and the job, so the printer's job thread waits for the save;
+// a second thread PAPPL 1.3.1 starts for the job then ends at once (JobThreads).
+void StateFile::Event(pappl_system_t* system, pappl_event_t event)
 {
-    if ((event & PAPPL_EVENT_JOB_CREATED) && printer != nullptr &&
-        papplPrinterGetNumberOfActiveJobs(printer) <= 1)
+    if (event & PAPPL_EVENT_JOB_CREATED)
         Save(system);
 }
 

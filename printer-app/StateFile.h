@@ -31,7 +31,7 @@ public:
     // Saves the system's state; false, logged, when it could not be saved whole.
     bool Save(pappl_system_t* system, Room room = Room::Exact);
     // The state's part of the system's event callback.
-    void Event(pappl_system_t* system, pappl_printer_t* printer, pappl_event_t event);
+    void Event(pappl_system_t* system, pappl_event_t event);
 
 private:
     static bool SaveCallback(pappl_system_t* system, void* data);

@@ -72,9 +72,6 @@ case_restart_kill() {
     local waiting=$job_id
     submit_job desk "$work/last.txt" 'Accepted\nlast'
     local last=$job_id
-    # A job accepted while another job is on the printer is saved by the run loop, which
-    # wakes every second.
-    sleep 1.5
     kill_app
 
     : >"$work/desk.bj"
