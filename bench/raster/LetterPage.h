@@ -8,11 +8,11 @@
 
 // A letter page at 360 dpi as the rasterizer leaves it: bounds (0, 0, 3060, 3960), so
 // 3061 by 3961 pixels of four bytes, or of one gray byte as the CUPS filter has it (noise is
-// then gray noise).
+// then gray noise, a colour picture its gray levels).
 class LetterPage
 {
 public:
-    enum class Kind { White, Text, Noise, Gradient, PhotoAndText };
+    enum class Kind { White, Text, Noise, Gradient, PhotoAndText, ColourPhotoAndText };
 
     static constexpr int32 kWidth = 3060;
     static constexpr int32 kHeight = 3960;
@@ -27,6 +27,9 @@ public:
         for (int32 y = 0; y <= kHeight; ++y)
             for (int32 x = 0; x <= kWidth; ++x) {
                 Paint(kind, x, y, random, pixel);
+                if (layout == PixelLayout::kGray8 && kind == Kind::ColourPhotoAndText)
+                    pixel[0] = static_cast<unsigned char>(
+                        (30 * pixel[2] + 59 * pixel[1] + 11 * pixel[0]) / 100);
                 std::memcpy(&fPristine[size_t(y) * size_t(fBytesPerRow) + pixelBytes * size_t(x)],
                             pixel, pixelBytes);
             }
@@ -76,6 +79,17 @@ private:
             return;
         case Kind::Gradient:
             level = static_cast<unsigned char>((x + y) * 255 / (kWidth + kHeight));
+            break;
+        case Kind::ColourPhotoAndText:
+            // The same in colour: hues and lightness changing across the picture.
+            if (IsInPhoto(x, y)) {
+                p[0] = static_cast<unsigned char>(60 + (x + y * 3) % 160);
+                p[1] = static_cast<unsigned char>(40 + (y * 2 + x) % 180);
+                p[2] = static_cast<unsigned char>(40 + (x * 3) % 200);
+                p[3] = 0xFF;
+                return;
+            }
+            level = y > 1500 && IsInk(x, y) ? 0x00 : 0xFF;
             break;
         case Kind::PhotoAndText:
             // A picture of the top of the text area, the text below it.

@@ -1,6 +1,7 @@
 // The raster stages of one letter page at 360 dpi: halftoning, packing and compressing
 // every row, writing the page to a transport that drops it, and all of them together.
-// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient, 4 a picture above text),
+// Arguments: the page kind (0 white, 1 text, 2 noise, 3 gradient, 4 a picture above text, 5 a
+// colour picture above text),
 // the thread count, and the layout (0 the 32-bit page bitmap, 1 the CUPS filter's gray page).
 
 #include <benchmark/benchmark.h>
@@ -34,7 +35,7 @@ public:
     size_t bytes = 0;
 };
 
-constexpr int kKinds = 5;
+constexpr int kKinds = 6;
 
 constexpr PixelLayout kLayouts[] = {PixelLayout::kBGRX32, PixelLayout::kGray8};
 
@@ -43,7 +44,8 @@ constexpr PixelLayout kLayouts[] = {PixelLayout::kBGRX32, PixelLayout::kGray8};
 LetterPage& Page(benchmark::State& state, int layoutArgument)
 {
     static std::unique_ptr<LetterPage> pages[std::size(kLayouts)][kKinds];
-    static const char* names[kKinds] = {"white", "text", "noise", "gradient", "photo_text"};
+    static const char* names[kKinds] = {"white",    "text",       "noise",
+                                        "gradient", "photo_text", "colour_photo_text"};
     const auto kind = size_t(state.range(0));
     const auto layout = size_t(state.range(size_t(layoutArgument)));
     state.SetLabel(std::string(names[kind]) + (layout != 0 ? " gray" : ""));
