@@ -338,6 +338,28 @@ std::vector<uint8> Resized(std::vector<uint8> row, size_t length)
     return row;
 }
 
+// A preview's page holds the printed dots, each ink over white: a dot of black or of the ink
+// that takes a colour away (yellow blue, magenta green, cyan red) leaves 00, else FF.
+void ExpectPreviewShowsThePlanes(ColourPage preview, const ColorPrinting& printing,
+                                 const std::array<std::vector<std::vector<uint8>>, 4>& planes)
+{
+    ColorPageEncoder encoder(preview.Pixels(), printing, ColorPageEncoder::PageAfterwards::kDots);
+    ASSERT_EQ(encoder.Encode(3), B_OK);
+    auto dot = [&](int plane, int32 x, int32 y) {
+        return (planes[size_t(plane)][size_t(y)][size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+    };
+    for (int32 y = 0; y < preview.height - 1; ++y)
+        for (int32 x = 0; x < preview.width - 1; ++x) {
+            const unsigned char* pixel = preview.At(x, y);
+            const bool black = dot(K, x, y);
+            const unsigned char want[3] = {uint8(black || dot(Y, x, y) ? 0 : 255),
+                                           uint8(black || dot(M, x, y) ? 0 : 255),
+                                           uint8(black || dot(C, x, y) ? 0 : 255)};
+            ASSERT_EQ(std::vector<uint8>(pixel, pixel + 3), std::vector<uint8>(want, want + 3))
+                << x << "," << y;
+        }
+}
+
 TEST(ColorPageEncoderTest, EachPlaneGetsTheDotsOfItsOwnSeparationHalftonedAlone)
 {
     std::mt19937 random(20);
@@ -373,6 +395,8 @@ TEST(ColorPageEncoderTest, EachPlaneGetsTheDotsOfItsOwnSeparationHalftonedAlone)
                                          << " row " << y << " on " << threads;
                 }
         }
+        if (layout == PixelLayout::kBGRX32)
+            ExpectPreviewShowsThePlanes(page, printing, expected);
     }
 }
 
