@@ -10,8 +10,9 @@
 // `stipple print PRINTER FILE... [--copies N] [--title TEXT] [--media NAME]
 // [--orientation portrait|landscape] [--resolution 180|360|720x360] [--media-type NAME]
 // [--quality draft|normal|high] [--color-mode monochrome|color] [--cartridge NAME]`: spools
-// each document and hands it to the driver's take_job; `stipple testpage PRINTER
-// [--color-mode M]` prints the built-in test page the same way.
+// each document and hands it to the driver's take_job; `stipple testpage PRINTER` with
+// print's --resolution, --media-type, --quality, --color-mode and --cartridge prints the
+// built-in test page the same way, its choices checked as print checks them.
 class PrintCommand
 {
 public:

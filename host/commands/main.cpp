@@ -137,6 +137,15 @@ void add_cartridge_option(CLI::App* command, std::string& cartridge)
                         "(the model's colour inks) or black (black ink only, no colour)");
 }
 
+// The print choices of print, testpage, spool and preview, checked alike by each.
+void add_print_choice_options(CLI::App* command, QualityChoice& printing, ColorMode& mode,
+                              std::string& cartridge)
+{
+    add_quality_options(command, printing);
+    add_color_mode_option(command, mode);
+    add_cartridge_option(command, cartridge);
+}
+
 void add_print_commands(CLI::App& app, Commands& c)
 {
     CLI::App* print = app.add_subcommand(
@@ -148,16 +157,15 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->capture_default_str();
     print->add_option("-t,--title", c.print.title, "The job's title");
     add_sheet_options(print, c.print.sheet);
-    add_quality_options(print, c.print.printing);
-    add_color_mode_option(print, c.print.colorMode);
-    add_cartridge_option(print, c.print.cartridge);
+    add_print_choice_options(print, c.print.printing, c.print.colorMode, c.print.cartridge);
     print->callback([&c] { c.run = [&c] { return c.print.Run(); }; });
 
     CLI::App* testPage = app.add_subcommand(
         "testpage", "Prints the built-in test page: text, lines, shapes, a gray ramp and a "
                     "photo-like picture, and colour patches when printed in colour");
     testPage->add_option("printer", c.testPage.printer, "The printer's name")->required();
-    add_color_mode_option(testPage, c.testPage.colorMode);
+    add_print_choice_options(testPage, c.testPage.printing, c.testPage.colorMode,
+                             c.testPage.cartridge);
     testPage->callback([&c] {
         c.testPage.testPage = true;
         c.run = [&c] { return c.testPage.Run(); };
@@ -172,9 +180,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->capture_default_str();
     spool->add_option("-t,--title", c.spool.title, "The job's title");
     add_sheet_options(spool, c.spool.sheet);
-    add_quality_options(spool, c.spool.printing);
-    add_color_mode_option(spool, c.spool.colorMode);
-    add_cartridge_option(spool, c.spool.cartridge);
+    add_print_choice_options(spool, c.spool.printing, c.spool.colorMode, c.spool.cartridge);
     spool->callback([&c] { c.run = [&c] { return c.spool.Run(); }; });
 
     CLI::App* preview = app.add_subcommand(
@@ -192,9 +198,7 @@ void add_print_commands(CLI::App& app, Commands& c)
         ->transform(CLI::CheckedTransformer(stages, CLI::ignore_case))
         ->default_str("dots");
     add_sheet_options(preview, c.preview.sheet);
-    add_quality_options(preview, c.preview.printing);
-    add_color_mode_option(preview, c.preview.colorMode);
-    add_cartridge_option(preview, c.preview.cartridge);
+    add_print_choice_options(preview, c.preview.printing, c.preview.colorMode, c.preview.cartridge);
     CLI::Option* window =
         preview->add_flag("--window", c.preview.window, "Shows each page in a preview window");
     preview->callback([&c, output, window] {

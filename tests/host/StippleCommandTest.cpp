@@ -1132,6 +1132,89 @@ TEST_F(StippleCommandTest, PrintsTheTestPage)
     EXPECT_EQ(read_file(File("out.bj")), stream);
 }
 
+// The commands of a stream's listing before its first paper advance: how the printer is
+// set up for the job, without the page.
+std::string setup_commands(const std::string& listing)
+{
+    return listing.substr(0, listing.find("ESC ( e"));
+}
+
+// The test page takes print's choices, checked as print checks them: each sets the printer
+// up as print's same choices do and prints the page with the inks they say; a choice that
+// changes nothing keeps the default bytes, and a refused one prints nothing.
+TEST_F(StippleCommandTest, TheTestPageTakesPrintsChoices)
+{
+    write_pdf(File("square.pdf"));
+    const auto add = [&](const char* name, const char* model) {
+        Result added = Run(
+            {"add-printer", name, "--model", model, "--transport", "File", "--address", "out.bj"});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    };
+    add("cmyk", "BJC-4300");
+    add("cmy", "BJC-210");
+    add("tanks", "BJC-600");
+    const auto listing = [&](std::vector<std::string> command,
+                             const std::vector<std::string>& options) {
+        command.insert(command.end(), options.begin(), options.end());
+        fs::remove(File("out.bj"));
+        Result printed = Run(command);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        return Run({"decode", "--list", "out.bj"}).out;
+    };
+    struct Case {
+        const char* printer;
+        std::vector<std::string> options;
+        const char* page; // what decode tells of the test page
+    } cases[] = {
+        {"cmyk", {"--resolution", "180"}, "at 180 x 180 dpi, [0-9]+ raster lines\n"},
+        {"cmyk", {"--resolution", "720x360"}, "at 720 x 360 dpi, [0-9]+ raster lines\n"},
+        {"cmyk", {"--quality", "draft"}, "at 180 x 180 dpi, [0-9]+ raster lines\n"},
+        {"cmyk",
+         {"--quality", "high", "--media-type", "coated"},
+         "at 720 x 360 dpi, [0-9]+ raster lines\n"},
+        {"cmyk", {"--media-type", "transparency"}, "at 360 x 360 dpi, [0-9]+ raster lines\n"},
+        {"cmyk", {"--cartridge", "black"}, "at 360 x 360 dpi, [0-9]+ raster lines\n"},
+        {"cmy", {"--cartridge", "color"}, "0 raster lines of black, ([1-9][0-9]*) of C, \\1 of M"},
+        {"cmy",
+         {"--cartridge", "color", "--color-mode", "color"},
+         "0 raster lines of black, [1-9][0-9]* of C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " " + c.options[0] + " " + c.options[1]);
+        const std::string printed = listing({"print", c.printer, "square.pdf"}, c.options);
+        const std::string testPage = listing({"testpage", c.printer}, c.options);
+        EXPECT_EQ(setup_commands(testPage), setup_commands(printed));
+        Result decoded = Run({"decode", "out.bj"});
+        EXPECT_TRUE(std::regex_search(decoded.out, std::regex(c.page))) << decoded.out;
+    }
+    ASSERT_EQ(Run({"testpage", "cmyk"}).exitCode, 0);
+    const std::string byDefault = read_file(File("out.bj"));
+    ASSERT_EQ(Run({"testpage", "cmyk", "--cartridge", "black"}).exitCode, 0);
+    EXPECT_EQ(read_file(File("out.bj")), byDefault);
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } refused[] = {
+        {{"testpage", "tanks", "--resolution", "720x360"},
+         "the BJC-600 does not print at 720x360 dpi; the resolutions are: 180, 360"},
+        {{"testpage", "cmyk", "--media-type", "glossy"},
+         "the media types are: plain, coated, transparency"},
+        {{"testpage", "cmyk", "--quality", "best"}, "the qualities are: normal, draft, high"},
+        {{"testpage", "cmyk", "--cartridge", "black", "--color-mode", "color"},
+         "the BJC-4300's black cartridge prints no colour"},
+        {{"testpage", "tanks", "--cartridge", "black"}, "the BJC-600 takes no choice of cartridge"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.arguments[1] + " " + r.arguments[2]);
+        fs::remove(File("out.bj"));
+        Result result = Run(r.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(r.error), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(File("out.bj")));
+    }
+}
+
 enum Plane { kK, kC, kM, kY };
 using PlaneDots = std::array<size_t, 4>;
 
