@@ -87,6 +87,40 @@ void DescribeMedia(const Margins& margins, pappl_pr_driver_data_t* data)
     data->media_ready[0] = data->media_default;
 }
 
+// The printers cannot tell their ink levels, so each cartridge is there at a level nobody
+// knows.
+pappl_supply_t InkCartridge(pappl_supply_color_t color, const char* ink)
+{
+    pappl_supply_t supply{};
+    supply.color = color;
+    snprintf(supply.description, sizeof supply.description, "%s Ink Cartridge", ink);
+    supply.is_consumed = true;
+    supply.level = -1;
+    supply.type = PAPPL_SUPPLY_TYPE_INK_CARTRIDGE;
+    return supply;
+}
+
+// The supplies a user of the model has, black first: a black and a colour cartridge where
+// the model takes a choice of them, else a cartridge of each ink.
+std::vector<pappl_supply_t> SuppliesOf(const PrinterModel* model)
+{
+    if (model == nullptr)
+        return {InkCartridge(PAPPL_SUPPLY_COLOR_BLACK, "Black")};
+    if (!model->cartridges.empty() && model->PrintsColour()) {
+        return {InkCartridge(PAPPL_SUPPLY_COLOR_BLACK, "Black"),
+                InkCartridge(PAPPL_SUPPLY_COLOR_MULTIPLE, "Colour")};
+    }
+    std::vector<pappl_supply_t> supplies;
+    if (model->inks != ModelInks::kThreeColour)
+        supplies.push_back(InkCartridge(PAPPL_SUPPLY_COLOR_BLACK, "Black"));
+    if (model->PrintsColour()) {
+        supplies.push_back(InkCartridge(PAPPL_SUPPLY_COLOR_CYAN, "Cyan"));
+        supplies.push_back(InkCartridge(PAPPL_SUPPLY_COLOR_MAGENTA, "Magenta"));
+        supplies.push_back(InkCartridge(PAPPL_SUPPLY_COLOR_YELLOW, "Yellow"));
+    }
+    return supplies;
+}
+
 // The printer has no display of its own, so the message shows in the application's log,
 // which the web interface shows too.
 void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message)
@@ -212,15 +246,8 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
 
 void DriverCatalog::ReportSupplies(pappl_printer_t* printer)
 {
-    // The printer cannot tell its ink level, so the one cartridge is there at a level
-    // nobody knows.
-    pappl_supply_t ink{};
-    ink.color = PAPPL_SUPPLY_COLOR_BLACK;
-    snprintf(ink.description, sizeof ink.description, "Black Ink Cartridge");
-    ink.is_consumed = true;
-    ink.level = -1;
-    ink.type = PAPPL_SUPPLY_TYPE_INK_CARTRIDGE;
-    papplPrinterSetSupplies(printer, 1, &ink);
+    std::vector<pappl_supply_t> supplies = SuppliesOf(ModelOf(printer));
+    papplPrinterSetSupplies(printer, int(supplies.size()), supplies.data());
 }
 
 const PrinterModel* DriverCatalog::ModelOf(pappl_printer_t* printer)

@@ -33,7 +33,8 @@ public:
     // not here.
     bool DescribePrinter(const char* driverName, pappl_pr_driver_data_t* data);
 
-    // Tells PAPPL of the printer's supplies, for a printer just made.
+    // Tells PAPPL of the printer's supplies, for a printer just made: its model's inks, or its
+    // black and colour cartridges, each at a level nobody knows.
     static void ReportSupplies(pappl_printer_t* printer);
 
     // The model a printer made by DescribePrinter prints for, or null.

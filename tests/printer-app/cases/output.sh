@@ -69,16 +69,31 @@ CASES
     stop_app
 }
 
-# What the printer says of itself: an ink level nobody knows is unknown to IPP clients and
-# not drawn as a bar in the web interface; a device that cannot be reached is "offline", and
-# the waiting job says why, until the device is back.
+# What the printer says of itself: its model's inks, or its black and colour cartridges, at
+# levels nobody knows, which are unknown to IPP clients and not drawn as bars in the web
+# interface; a device that cannot be reached is "offline", and the waiting job says why,
+# until the device is back.
 case_output_status() {
     printf 'Waiting for the printer.\n' >"$work/doc.txt"
     start_app
+    local model supplies colors levels
+    while IFS='|' read -r model supplies colors levels; do
+        add_printer "$model" "$model"
+        [[ $(printer_attribute "$model" printer-supply-description) == "$supplies" ]] ||
+            fail "$model: the supplies are not $supplies"
+        [[ $(printer_attribute "$model" printer-supply | grep -o 'colorantname=[^;]*' |
+            cut -d= -f2 | paste -sd,) == "$colors" ]] ||
+            fail "$model: the supplies' colours are not $colors"
+        [[ $(printer_attribute "$model" marker-levels) == "$levels" ]] ||
+            fail "$model: the ink levels are not unknown"
+        [[ $(web_page "/$model/supplies") != "HTTP/1."?" 200"* ]] ||
+            fail "$model: the web interface draws the ink levels nobody knows"
+    done <<'CASES'
+bjc-600|Black Ink Cartridge,Cyan Ink Cartridge,Magenta Ink Cartridge,Yellow Ink Cartridge|black,cyan,magenta,yellow|-1,-1,-1,-1
+bjc-4300|Black Ink Cartridge,Colour Ink Cartridge|black,multi-color|-1,-1
+bjc-210|Black Ink Cartridge,Colour Ink Cartridge|black,multi-color|-1,-1
+CASES
     add_printer desk
-    [[ $(printer_attribute desk marker-levels) == -1 ]] || fail "the ink level is not unknown"
-    [[ $(web_page /desk/supplies) != "HTTP/1."?" 200"* ]] ||
-        fail "the web interface draws the ink level nobody knows"
     mkdir "$work/port"
     : >"$work/port/out.bj"
     "$app" add -u "$server" -d away -m bjc-600 -v "file://$work/port/out.bj" >/dev/null
