@@ -227,7 +227,10 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
     data->duplex = PAPPL_DUPLEX_NONE;
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
-    // The model's resolutions; the raster a client sends comes at one of them.
+    // The model's resolutions; the raster a client sends comes at one of them. They are
+    // listed lowest first: PAPPL 1.3.1 prints a job that names no printer-resolution at the
+    // first for print-quality draft and the last for high, which are then 180 dpi and
+    // 720 x 360 where the model has it, else 360, as stipple print --quality chooses.
     data->num_resolution = 0;
     for (const PrintResolution& resolution : bjc_print_resolutions()) {
         if (model->HasResolution(resolution.name) && data->num_resolution < PAPPL_MAX_RESOLUTION) {

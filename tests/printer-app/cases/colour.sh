@@ -142,5 +142,41 @@ CASES
     expect_completed "doc-720.pwg"
     "$compare" match "$work/ref.bj" "$work/wide.bj" 0 0 3 >"$work/match.txt" ||
         { cat "$work/match.txt" >&2; fail "doc-720.pwg: not where stipple print puts it"; }
+    # print-quality high is 720 x 360 dpi where the model has it, and draft 180 dpi, as
+    # stipple print --quality makes them, unless the job names its resolution. (At 180 dpi
+    # the application's drawing of doc.pdf's diagonal line and the driver's differ by an edge
+    # dot or so.)
+    add_printer desk bjc-600
+    local printer model quality value asked resolution dpi options
+    while read -r printer model quality value asked resolution dpi; do
+        options=(-d print-quality="$value")
+        [[ $asked == - ]] || options+=(-d printer-resolution="$asked")
+        : >"$work/$printer.bj"
+        timeout 60 ipptool -tv "${options[@]}" -f "$work/doc.pdf" "$server/ipp/print/$printer" \
+            "$here/print-job-quality.test" >"$work/submit.txt" 2>&1 ||
+            { cat "$work/submit.txt" >&2; fail "cannot submit print-quality=$quality"; }
+        wait_until_job_ends 60 || fail "print-quality=$quality: the job did not end within a minute"
+        local what="$model print-quality=$quality $asked"
+        expect_completed "$what"
+        "$stipple" decode "$work/$printer.bj" | grep -q "^page 1: .* at $dpi dpi" ||
+            fail "$what: not at $dpi dpi"
+        options=(--quality "$quality")
+        [[ $resolution == - ]] || options+=(--resolution "$resolution")
+        reference_model=$model stipple_reference "$work/doc.pdf" "$work/ref.bj" "${options[@]}"
+        diff <("$stipple" decode --list "$work/ref.bj" | grep 'ESC ( [cd]' | cut -c9-) \
+            <("$stipple" decode --list "$work/$printer.bj" | grep 'ESC ( [cd]' | cut -c9-) >&2 ||
+            fail "$what: not the modes of stipple print ${options[*]}"
+        if [[ $quality == draft ]]; then
+            "$compare" match "$work/ref.bj" "$work/$printer.bj" 0 0 1 >"$work/match.txt" ||
+                { cat "$work/match.txt" >&2; fail "$what: not stipple print's page"; }
+        else
+            expect_same_dots "$what" "$work/ref.bj" "$work/$printer.bj"
+        fi
+    done <<'CASES'
+wide BJC-4300 high 5 - - 720 x 360
+wide BJC-4300 high 5 360x360dpi 360 360 x 360
+wide BJC-4300 draft 3 - - 180 x 180
+desk BJC-600 high 5 - - 360 x 360
+CASES
     stop_app
 }
