@@ -59,6 +59,7 @@ private:
     status_t CheckCartridges(const PrinterModel& model);
     status_t ParseModelName(std::istringstream& values, PrinterModel* model);
     status_t ParseResolutions(std::istringstream& values, PrinterModel* model);
+    status_t ParseMedia(std::istringstream& values, std::vector<MediaType>* media);
 
     std::string fName;
     std::string* fProblem;
@@ -85,6 +86,7 @@ status_t ModelFileReader::ParseClassLine(const std::string& line, PrinterModel* 
     model->margins = {};
     model->inks = ModelInks::kBlackOnly;
     model->cartridges.clear();
+    model->media = bjc_class_media();
     for (const ClassDefaults& defaults : kClassDefaults) {
         if (printerClass == defaults.printerClass) {
             model->resolution = defaults.resolution;
@@ -175,6 +177,15 @@ status_t ModelFileReader::ParseResolutions(std::istringstream& values, PrinterMo
     return B_OK;
 }
 
+status_t ModelFileReader::ParseMedia(std::istringstream& values, std::vector<MediaType>* media)
+{
+    std::string words, problem;
+    std::getline(values, words);
+    if (read_media_list(words, media, &problem) != B_OK)
+        return Fail(problem);
+    return B_OK;
+}
+
 status_t ModelFileReader::ParseLine(const std::string& line, PrinterModel* model)
 {
     std::istringstream values(line);
@@ -189,6 +200,8 @@ status_t ModelFileReader::ParseLine(const std::string& line, PrinterModel* model
         return ParseMargins(values, &model->margins);
     if (key == "mdl")
         return ParseModelName(values, model);
+    if (key == "media")
+        return ParseMedia(values, &model->media);
     if (key == "resolutions")
         return ParseResolutions(values, model);
     return Fail("unknown key \"" + key + "\"");

@@ -7,6 +7,7 @@
 #include <SupportDefs.h>
 
 #include "Cartridge.h"
+#include "PrintChoices.h"
 
 // The unprintable edges of a sheet, in points.
 struct Margins {
@@ -38,6 +39,10 @@ struct PrinterModel {
     std::vector<std::string> resolutions = {};
 
     bool HasResolution(const std::string& name) const;
+    // The media the model takes, plain first, each with the model's code for it: the
+    // class's (bjc_class_media()) unless the model file's "media" line names them.
+    std::vector<MediaType> media = bjc_class_media();
+
     // The model file's "inks" line, "cmyk" or "cmy"; black only without one.
     ModelInks inks = ModelInks::kBlackOnly;
 

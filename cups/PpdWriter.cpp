@@ -62,7 +62,7 @@ void write_header(std::ostream& out, const PrinterModel& model)
         << "*cupsManualCopies: False\n"
         << "*cupsFilter2: \"application/vnd.cups-raster application/vnd.stipple-bjc 100 "
         << STIPPLE_CUPS_FILTER << "\"\n"
-        << ppd_inks_line(model.inks);
+        << ppd_inks_line(model.inks) << ppd_media_line(model.media);
 }
 
 void write_page_sizes(std::ostream& out, const char* keyword, const char* label)
@@ -132,14 +132,14 @@ void write_raster_options(std::ostream& out, const PrinterModel& model)
     out << "*CloseUI: *ColorModel\n";
 }
 
-// The media and quality modes of the catalog. The filter reads the choices from the job's
-// options; the code sets the raster's MediaType for a filter that reads the page header.
-void write_print_options(std::ostream& out)
+// The model's media and the catalog's quality modes. The filter reads the choices from the
+// job's options; the code sets the raster's MediaType for a filter that reads the page header.
+void write_print_options(std::ostream& out, const PrinterModel& model)
 {
     out << "\n*OpenUI *MediaType/Media Type: PickOne\n"
         << "*OrderDependency: 10 AnySetup *MediaType\n"
-        << "*DefaultMediaType: " << bjc_media_types().front().name << "\n";
-    for (const MediaType& media : bjc_media_types()) {
+        << "*DefaultMediaType: " << model.media.front().name << "\n";
+    for (const MediaType& media : model.media) {
         out << "*MediaType " << media.name << "/" << media.displayName << ": \"<</MediaType("
             << media.name << ")>>setpagedevice\"\n";
     }
@@ -214,7 +214,7 @@ std::string ppd_for_model(const PrinterModel& model)
     write_page_sizes(out, "PageRegion", "");
     write_page_areas(out, model.margins);
     write_raster_options(out, model);
-    write_print_options(out);
+    write_print_options(out, model);
     write_cartridge_option(out, model);
     write_color_presets(out, model);
     out << "\n*DefaultFont: Courier\n";

@@ -58,9 +58,9 @@ bool is_rgb(const RasterHeader& header)
 PrintMode print_mode_of(const FilterJob& job, const RasterHeader& firstPage)
 {
     const PrintResolution resolution{"", job.xres, job.yres};
-    const MediaType* media = find_media_type(job.mediaType);
+    const MediaType* media = find_media_type(job.mediaType, job.media);
     const PrintQuality* quality = find_print_quality(job.quality);
-    if (media == &bjc_media_types().front())
+    if (media == &job.media.front())
         media = nullptr;
     if (quality == &bjc_print_qualities().front())
         quality = nullptr;
@@ -83,9 +83,9 @@ status_t print_with_job_cartridge(const FilterJob& job, PrintMode* mode, std::st
         (*problem)[0] = char(std::toupper(static_cast<unsigned char>((*problem)[0])));
         return B_NOT_SUPPORTED;
     }
-    const MediaType* media = find_media_type(job.mediaType);
+    const MediaType* media = find_media_type(job.mediaType, job.media);
     print_with_cartridge(mode, *cartridge, ink_set_of(job.inks),
-                         media == &bjc_media_types().front() ? nullptr : media);
+                         media == &job.media.front() ? nullptr : media);
     return B_OK;
 }
 
@@ -189,6 +189,10 @@ status_t RasterFilter::CheckPage(const RasterHeader& header, std::string* proble
 
 status_t RasterFilter::StartJob(const RasterHeader& header)
 {
+    if (!fJob.mediaType.empty() && find_media_type(fJob.mediaType, fJob.media) == nullptr)
+        return Fail(B_NOT_SUPPORTED,
+                    "This printer takes no media type \"" + fJob.mediaType +
+                        "\"; its media types are: " + media_type_names(fJob.media));
     PrintMode mode = print_mode_of(fJob, header);
     if (std::string problem; print_with_job_cartridge(fJob, &mode, &problem) != B_OK)
         return Fail(B_NOT_SUPPORTED, problem);

@@ -30,7 +30,9 @@ struct FilterJob {
     uint32 yres = kBJCResolution;
     // The PPD's MediaType and cupsPrintQuality as the job chose them, by the catalog's
     // names (PrintChoices.h); plain and Normal, the defaults, print as a job always has.
+    // A medium must be one of media, the model's as its PPD names them, each by its code.
     std::string mediaType;
+    std::vector<MediaType> media = every_media_type();
     std::string quality;
     // The model's colour inks, as its PPD names them: RGB raster prints with them, and is
     // refused by a model of black only.

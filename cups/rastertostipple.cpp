@@ -187,9 +187,14 @@ int main(int argc, char** argv)
     FilterJob job;
     job.copies = std::atoi(argv[4]);
     read_options(argv[5], &job);
-    // CUPS names the queue's PPD; the model's colour inks are in it.
-    if (const char* ppd = std::getenv("PPD"); ppd != nullptr)
+    // CUPS names the queue's PPD; the model's colour inks and media are in it.
+    if (const char* ppd = std::getenv("PPD"); ppd != nullptr) {
         job.inks = read_ppd_inks(ppd);
+        if (std::string problem; read_ppd_media(ppd, &job.media, &problem) != B_OK) {
+            std::fprintf(stderr, "ERROR: %s\n", problem.c_str());
+            return 1;
+        }
+    }
     job.cancelled = &gCancelled;
     return run(input, job);
 }

@@ -3,11 +3,34 @@
 #include <new>
 
 #include <Message.h>
+#include <Path.h>
 #include <PrintAddOnDefs.h>
 
 #include "PrinterClass.h"
+#include "catalog/ModelFiles.h"
+#include "catalog/PrinterModel.h"
 #include "models/BJ130e.h"
 #include "models/BJC.h"
+#include "printer/PrinterAttribute.h"
+
+namespace
+{
+
+// The media of the printer's model, by its codes; the class's when its model file cannot be
+// read whole.
+std::vector<MediaType> model_media(const BNode* printer_node)
+{
+    BPath directory;
+    PrinterModel model;
+    if (find_model_directory(&directory) != B_OK ||
+        load_printer_model(directory.Path(),
+                           read_printer_attribute(printer_node, B_PRINTER_MODEL_ATTR),
+                           &model) != B_OK)
+        return bjc_class_media();
+    return model.media;
+}
+
+} // namespace
 
 std::unique_ptr<Printer> instanciate_driver(const BNode* printer_node)
 {
@@ -15,7 +38,7 @@ std::unique_ptr<Printer> instanciate_driver(const BNode* printer_node)
     case kBJ130eClass:
         return std::make_unique<BJ130e>();
     case kBJCClass:
-        return std::make_unique<BJC>();
+        return std::make_unique<BJC>(model_media(printer_node));
     default:
         return std::make_unique<Printer>();
     }

@@ -18,7 +18,7 @@
 #include "pipeline/ScanLinePacker.h"
 #include "pipeline/ToneCurve.h"
 
-BJC::BJC()
+BJC::BJC(std::vector<MediaType> media) : fMedia(std::move(media))
 {
     device_xres = kBJCResolution;
     device_yres = kBJCResolution;
@@ -37,14 +37,17 @@ status_t BJC::PrintPage(BFile* spool_file, BMessage* job_settings, int32 page, i
 {
     status_t status = B_OK;
     if (job_settings != nullptr) {
-        fMode = job_print_mode(*job_settings);
+        fMode = job_print_mode(*job_settings, fMedia);
         device_xres = fMode.xres;
         device_yres = fMode.yres;
-        // A colour mode, inks or cartridge no job has fail the job rather than print it
-        // otherwise, and so does a colour job on a black cartridge.
+        // A colour mode, inks, cartridge or medium no job has (or the model lacks) fail the
+        // job rather than print it otherwise, and so does a colour job on a black cartridge.
         std::optional<ColorPrinting> color;
         const Cartridge* cartridge = nullptr;
-        status = color_printing_of(*job_settings, &color);
+        const MediaType* medium = nullptr;
+        status = job_media_of(*job_settings, fMedia, &medium);
+        if (status == B_OK)
+            status = color_printing_of(*job_settings, &color);
         if (status == B_OK)
             status = cartridge_of(*job_settings, &cartridge);
     }

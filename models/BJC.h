@@ -1,7 +1,9 @@
 #pragma once
 
 #include <sys/types.h>
+#include <vector>
 
+#include "catalog/PrintChoices.h"
 #include "pipeline/PrintMode.h"
 #include "printer/Printer.h"
 
@@ -12,11 +14,14 @@ class BBitmap;
 class BJC : public Printer
 {
 public:
-    BJC();
+    // media: the model's, each by the model's code for it; every medium by its usual code
+    // when no model is known.
+    explicit BJC(std::vector<MediaType> media = every_media_type());
     ~BJC() override;
 
-    // Sends nothing and returns -1 when the page record is damaged or a page buffer cannot
-    // be had; returns -1 after the page when a write to the transport failed or fell short.
+    // Sends nothing and returns -1 when the page record is damaged, the job names a medium
+    // the model does not take or a page buffer cannot be had; returns -1 after the page when a
+    // write to the transport failed or fell short.
     status_t PrintPage(BFile* spool_file, BMessage* job_settings, int32 page,
                        int32 page_count) override;
 
@@ -49,6 +54,7 @@ private:
     // they are taken, as the CUPS filter tones its gray raster.
     bool TonesWhileDrawing() const;
 
+    std::vector<MediaType> fMedia;
     // The medium, quality and tone of the job being printed, from its settings.
     PrintMode fMode;
 };

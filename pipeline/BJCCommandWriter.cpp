@@ -75,7 +75,7 @@ void BJCCommandWriter::InitPrinter(const PrintMode& mode)
     if (mode.method || mode.color) {
         // ESC ( l 14 MEDIA, ESC ( c 14 MEDIA|QUALITY THICK|BLACK
         const PrintMethod method = mode.method.value_or(PrintMethod{0x00, 0x00, 0x00});
-        const unsigned char media[2] = {kMedia, method.media};
+        const unsigned char media[2] = {kMedia, method.supplyMedia.value_or(method.media)};
         const unsigned char printMethod[3] = {
             kMedia, static_cast<unsigned char>(method.media | method.quality),
             method.thicknessAndBlack};

@@ -17,7 +17,15 @@ const char* string_of(const BMessage& settings, const char* name)
 
 } // namespace
 
-PrintMode job_print_mode(const BMessage& settings)
+status_t job_media_of(const BMessage& settings, std::span<const MediaType> media,
+                      const MediaType** medium)
+{
+    const char* name = string_of(settings, kMediaTypeKey);
+    *medium = name != nullptr ? find_media_type(name, media) : nullptr;
+    return name == nullptr || *medium != nullptr ? B_OK : B_BAD_VALUE;
+}
+
+PrintMode job_print_mode(const BMessage& settings, std::span<const MediaType> media)
 {
     const PrintResolution* chosen = find_print_resolution("360");
     const int64 xres = settings.FindInt64("xres");
@@ -26,16 +34,16 @@ PrintMode job_print_mode(const BMessage& settings)
         if (xres == int64(resolution.xres) && yres == int64(resolution.yres))
             chosen = &resolution;
     }
-    const char* mediaName = string_of(settings, kMediaTypeKey);
     const char* qualityName = string_of(settings, kPrintQualityKey);
-    const MediaType* media = mediaName != nullptr ? find_media_type(mediaName) : nullptr;
+    const MediaType* medium = nullptr;
+    job_media_of(settings, media, &medium);
     PrintMode mode = print_mode_for(
-        *chosen, media, qualityName != nullptr ? find_print_quality(qualityName) : nullptr);
+        *chosen, medium, qualityName != nullptr ? find_print_quality(qualityName) : nullptr);
     if (std::optional<ColorPrinting> color; color_printing_of(settings, &color) == B_OK && color)
-        print_in_color(&mode, *color, media);
+        print_in_color(&mode, *color, medium);
     const Cartridge* cartridge = nullptr;
     if (cartridge_of(settings, &cartridge) == B_OK && cartridge != nullptr)
         print_with_cartridge(&mode, *cartridge, color_inks_of(settings).value_or(InkSet::kFourInks),
-                             media);
+                             medium);
     return mode;
 }

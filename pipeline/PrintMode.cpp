@@ -11,9 +11,12 @@ PrintMode print_mode_for(const PrintResolution& resolution, const MediaType* med
     mode.yres = resolution.yres;
     const MediaType& medium = media != nullptr ? *media : bjc_media_types().front();
     const PrintQuality& level = quality != nullptr ? *quality : bjc_print_qualities().front();
-    if (media != nullptr || quality != nullptr)
+    if (media != nullptr || quality != nullptr) {
         mode.method = PrintMethod{medium.code, level.code,
                                   static_cast<unsigned char>(medium.thick | level.blackDensity)};
+        if (medium.supplyCode != medium.code)
+            mode.method->supplyMedia = medium.supplyCode;
+    }
     if (mode.method || mode.xres != kBJCResolution || mode.yres != kBJCResolution)
         mode.tone = ToneSetting{medium.inkLimit, medium.halfToneCoverage};
     return mode;

@@ -16,6 +16,8 @@ struct PrintMethod {
     unsigned char media;             // the medium's code, high nibble
     unsigned char quality;           // the quality mode's code, low nibble
     unsigned char thicknessAndBlack; // thick media 0x01, double black 0x10
+    // ESC ( l's code for the medium on a model whose code there is not media.
+    std::optional<unsigned char> supplyMedia = std::nullopt;
 };
 
 // What the page needs of its medium, applied to the grays before halftoning: the most ink

@@ -232,7 +232,8 @@ bool DocumentFilter::Print(pappl_job_t* job, pappl_device_t* device, void*)
     std::string error;
     bool printed = false;
     PrintMode mode = print_mode_of(*options, *model);
-    if (print_with_job_cartridge(job, *options, *model, &mode, &error) != B_OK) {
+    if (check_job_media(*options, *model, &error) != B_OK ||
+        print_with_job_cartridge(job, *options, *model, &mode, &error) != B_OK) {
         papplJobDeletePrintOptions(options);
         return fail_job(job, B_BAD_VALUE, (error + ".").c_str());
     }

@@ -62,15 +62,19 @@ pappl_media_col_t MediaCol(const MediaSize& size, const pappl_pr_driver_data_t& 
     return media;
 }
 
-void DescribeMedia(const Margins& margins, pappl_pr_driver_data_t* data)
+// The model's media types, plain paper (stationery) first, the default.
+void DescribeMedia(const PrinterModel& model, pappl_pr_driver_data_t* data)
 {
+    const Margins& margins = model.margins;
     data->left_right = ToHundredthsOfMillimetre(std::max(margins.left, margins.right));
     data->bottom_top = ToHundredthsOfMillimetre(std::max(margins.top, margins.bottom));
     data->num_source = 1;
     data->source[0] = "main";
     data->num_type = 0;
-    for (const MediaType& type : bjc_media_types())
-        data->type[data->num_type++] = type.pwgName;
+    for (const MediaType& type : model.media) {
+        if (data->num_type < PAPPL_MAX_TYPE)
+            data->type[data->num_type++] = type.pwgName;
+    }
     data->num_bin = 1;
     data->bin[0] = "face-up";
     data->bin_default = 0;
@@ -243,7 +247,7 @@ bool DriverCatalog::DescribePrinter(const char* driverName, pappl_pr_driver_data
         data->x_resolution[0] = data->y_resolution[0] = model->resolution;
     }
     data->x_default = data->y_default = model->resolution;
-    DescribeMedia(model->margins, data);
+    DescribeMedia(*model, data);
     return true;
 }
 

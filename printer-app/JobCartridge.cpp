@@ -48,6 +48,6 @@ status_t print_with_job_cartridge(pappl_job_t* job, const pappl_pr_options_t& op
         return status;
     }
     print_with_cartridge(mode, *cartridge, ink_set_of(model.InksWith(*cartridge)),
-                         find_pwg_media_type(options.media.type));
+                         find_pwg_media_type(options.media.type, model.media));
     return B_OK;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <pappl/pappl.h>
 
 #include "pipeline/PrintMode.h"
@@ -13,3 +15,8 @@ struct PrinterModel;
 // always has. print-color-mode color prints with the model's inks and the medium's ink limit;
 // monochrome, and a model without inks, print black dots only.
 PrintMode print_mode_of(const pappl_pr_options_t& options, const PrinterModel& model);
+
+// Whether the model takes the job's media-type (none named is stationery): else
+// B_BAD_VALUE, with *problem naming the ones it takes.
+status_t check_job_media(const pappl_pr_options_t& options, const PrinterModel& model,
+                         std::string* problem);

@@ -74,6 +74,7 @@ bool RasterJob::StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_de
     const int copies = IsRasterDocument(job) ? options->copies : 1;
     PrintMode mode = print_mode_of(*options, *model);
     if (std::string problem;
+        check_job_media(*options, *model, &problem) != B_OK ||
         print_with_job_cartridge(job, *options, *model, &mode, &problem) != B_OK)
         return fail_job(job, B_BAD_VALUE, (problem + ".").c_str());
     auto raster =

@@ -306,6 +306,45 @@ fi
 cancel -a cart 2>/dev/null || true
 cupsenable cart
 
+echo "== media"
+# Each queue offers its model's media: the BJC-1000's glossy film goes to the printer with
+# its own ESC ( l code, and the BJC-600, which has no glossy media, refuses it and prints
+# nothing.
+lpadmin -p photo -E -v "file:$root/out/photo.bj" -m stipple/BJC-1000.ppd -o printer-error-policy=abort-job
+lpadmin -p photo -o printer-is-shared=false
+private_cupsd_wait_for_format photo application/pdf || fail "the queue photo never took PDF"
+if lpoptions -p photo -l | grep -q '^MediaType/.*glossy-film' &&
+    ! lpoptions -p desk -l | grep '^MediaType/' | grep -q glossy; then
+    pass "the BJC-1000 queue offers glossy-film, the BJC-600 queue does not"
+else
+    fail "the queues' MediaType: $(lpoptions -p photo -l | grep '^MediaType/'); $(lpoptions -p desk -l | grep '^MediaType/')"
+fi
+job=$(lp -d photo -o MediaType=glossy-film "$root/docs/colours.pdf" | sed -n 's/^request id is photo-\([0-9]*\).*/\1/p')
+private_cupsd_wait_for_job photo "$job" >/dev/null
+listed=$("$bin/stipple" decode --list "$root/out/photo.bj" 2>&1 || true)
+if grep -q 'ESC ( l       2  data 14 70$' <<<"$listed" && grep -q 'ESC ( c       3  data 14 60 00' <<<"$listed"; then
+    pass "lp -o MediaType=glossy-film on the BJC-1000 sends ESC ( l 14 70, ESC ( c 14 60 00"
+else
+    fail "lp -o MediaType=glossy-film on the BJC-1000: $(head -6 <<<"$listed")"
+fi
+lpadmin -p desk -v "file:$root/out/no-film.bj"
+job=$(submit -o MediaType=glossy-film "$root/docs/colours.pdf")
+for _ in $(seq 300); do
+    state=$(job_state "$job")
+    case ${state%%,*} in
+    completed | aborted | canceled | processing-stopped) break ;;
+    esac
+    sleep 0.1
+done
+if [[ ${state%%,*} == processing-stopped || ${state%%,*} == aborted ]] && [[ ! -s $root/out/no-film.bj ]] &&
+    grep -q 'This printer takes no media type "glossy-film"; its media types are: plain, coated, transparency, envelope, card, other' "$root/log/error_log"; then
+    pass "lp -o MediaType=glossy-film on the BJC-600 is refused ($state) and prints nothing"
+else
+    fail "lp -o MediaType=glossy-film on the BJC-600: job $state"
+fi
+cancel -a desk 2>/dev/null || true
+cupsenable desk
+
 echo "== faults"
 # A device that cannot be written: the scheduler stops the job; it tells why in its log
 # only, not in the job's attributes.

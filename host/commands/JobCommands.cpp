@@ -130,6 +130,7 @@ status_t open_jobs(const std::vector<InputFile>& files, const PageGeometry& geom
             BMessage settings;
             if (check_spool_file(&spool, &job.pageStarts, &reason, &settings) != B_OK ||
                 QualityChoice::CheckResolution(settings, model, &reason) != B_OK ||
+                QualityChoice::CheckMedia(settings, model, &reason) != B_OK ||
                 check_spooled_cartridge(settings, model, &reason) != B_OK ||
                 check_spooled_inks(settings, model, &reason) != B_OK) {
                 report_error("%s: %s", job.name.c_str(), reason.c_str());

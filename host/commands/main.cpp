@@ -110,7 +110,7 @@ void add_quality_options(CLI::App* command, QualityChoice& printing)
                         "180, 360 or 720x360 dpi, where the printer's model has it. Default: "
                         "the quality's, else 360");
     command->add_option("--media-type", printing.mediaType,
-                        "The medium: " + media_type_names() +
+                        "The medium, where the printer's model takes it: " + media_type_names() +
                             ". Sets the printer's media mode and the ink limit and tone "
                             "curve of the medium");
     command->add_option("--quality", printing.quality,

@@ -18,6 +18,25 @@ std::string resolutions_of(const PrinterModel* model)
     return join_names(names);
 }
 
+std::span<const MediaType> media_of(const PrinterModel* model)
+{
+    return model != nullptr ? std::span<const MediaType>(model->media) : bjc_media_types();
+}
+
+// B_OK with the medium of that name the model (else any model) takes.
+status_t choose_media(const std::string& name, const PrinterModel* model, const MediaType** media,
+                      std::string* problem)
+{
+    *media = find_media_type(name, media_of(model));
+    if (*media != nullptr)
+        return B_OK;
+    *problem = (model != nullptr && find_media_type(name) != nullptr
+                    ? "the " + model->name + " takes no media type \"" + name + "\""
+                    : "there is no media type \"" + name + "\"") +
+               "; the media types are: " + media_type_names(media_of(model));
+    return B_BAD_VALUE;
+}
+
 bool prints_at(const PrinterModel* model, const PrintResolution& resolution)
 {
     return model == nullptr || model->HasResolution(resolution.name);
@@ -54,11 +73,8 @@ status_t QualityChoice::Apply(BMessage* settings, const PrinterModel* model,
         }
     }
     const MediaType* media = nullptr;
-    if (!mediaType.empty() && (media = find_media_type(mediaType)) == nullptr) {
-        *problem = "there is no media type \"" + mediaType +
-                   "\"; the media types are: " + media_type_names();
+    if (!mediaType.empty() && choose_media(mediaType, model, &media, problem) != B_OK)
         return B_BAD_VALUE;
-    }
     const PrintQuality* level = nullptr;
     if (!quality.empty() && (level = find_print_quality(quality)) == nullptr) {
         *problem = "there is no print quality \"" + quality +
@@ -93,4 +109,17 @@ status_t QualityChoice::CheckResolution(const BMessage& settings, const PrinterM
         }
     }
     return B_OK;
+}
+
+status_t QualityChoice::CheckMedia(const BMessage& settings, const PrinterModel& model,
+                                   std::string* problem)
+{
+    const char* name = nullptr;
+    if (settings.FindString(kMediaTypeKey, &name) != B_OK)
+        return B_OK;
+    const MediaType* media = nullptr;
+    if (choose_media(name, &model, &media, problem) == B_OK)
+        return B_OK;
+    *problem = "it was spooled for a medium the printer does not take: " + *problem;
+    return B_BAD_VALUE;
 }

@@ -19,12 +19,16 @@ public:
     std::string quality;
 
     // Puts the choices in the settings' "xres", "yres", "media_type" and "print_quality".
-    // B_BAD_VALUE, with *problem, for a name the catalog does not know or a resolution the
-    // model (when one is given) does not print at.
+    // B_BAD_VALUE, with *problem, for a name the catalog does not know, or a resolution the
+    // model (when one is given) does not print at or a medium it does not take.
     status_t Apply(BMessage* settings, const PrinterModel* model, std::string* problem) const;
 
     // Whether the model prints at the resolution of those settings (a spool file's): else
     // B_BAD_VALUE, with *problem.
     static status_t CheckResolution(const BMessage& settings, const PrinterModel& model,
                                     std::string* problem);
+    // Whether the model takes the medium those settings name, when they name one: else
+    // B_BAD_VALUE, with *problem and the model's media.
+    static status_t CheckMedia(const BMessage& settings, const PrinterModel& model,
+                               std::string* problem);
 };

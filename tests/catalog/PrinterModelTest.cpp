@@ -96,6 +96,14 @@ TEST(PrinterModelTest, DamagedModelFilesFailTheWholeDirectoryAndNameTheFile)
         {"class bjc\ninks cmy\ncartridges black color black\n", "\"black\" twice"},
         {"class bjc\ninks cmy\ncartridges color\n", "two or more"},
         {"class bjc\ncartridges color black\n", "color cartridge needs the model's inks line"},
+        {"class bjc\nmedia\n", "plain first"},
+        {"class bjc\nmedia coated plain\n", "plain first"},
+        {"class bjc\nmedia plain glossy\n", "no media type \"glossy\"; the media types are: plain"},
+        {"class bjc\nmedia plain card card\n", "\"card\" twice"},
+        {"class bjc\nmedia plain glossy-film=0x75\n", "code of glossy-film"},
+        {"class bjc\nmedia plain glossy-film=70\n", "code of glossy-film"},
+        {"class bjc\nmedia plain glossy-film=\n", "code of glossy-film"},
+        {"class bjc\nmedia plain glossy-film=0x700\n", "code of glossy-film"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,6 +148,51 @@ TEST(PrinterModelTest, TheCartridgesLineNamesTheChoiceTheDefaultFirst)
     EXPECT_EQ(model.InksWith(*model.FindCartridge("color")), ModelInks::kFourColour);
     ASSERT_EQ(load_printer_model(STIPPLE_MODEL_DIR, "BJC-600", &model), B_OK);
     EXPECT_TRUE(model.cartridges.empty());
+}
+
+// A model takes the media its file names, by its own code where the line gives one; one
+// without the line takes Ghostscript's six by their codes, as every model did.
+TEST(PrinterModelTest, TheMediaLineNamesTheModelsMediaAndCodes)
+{
+    struct Case {
+        const char* model;
+        const char* media;
+        unsigned char glossyFilm; // ESC ( l's code; 0: the model does not take it
+        unsigned char glossyPaper;
+    } cases[] = {
+        {"BJC-600", "plain, coated, transparency, envelope, card, other", 0, 0},
+        {"BJC-7000", "plain, coated, transparency, envelope, card, other", 0, 0},
+        {"BJC-4300",
+         "plain, coated, transparency, glossy-film, glossy-paper, envelope, card, other", 0x60,
+         0x50},
+        {"BJC-1000",
+         "plain, coated, transparency, glossy-film, glossy-paper, envelope, card, other", 0x70,
+         0x60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        PrinterModel model;
+        std::string problem;
+        ASSERT_EQ(load_printer_model(STIPPLE_MODEL_DIR, c.model, &model, &problem), B_OK)
+            << problem;
+        EXPECT_EQ(media_type_names(model.media), c.media);
+        const MediaType* film = find_media_type("glossy-film", model.media);
+        const MediaType* paper = find_pwg_media_type("photographic-glossy", model.media);
+        EXPECT_EQ(film != nullptr ? film->supplyCode : 0, c.glossyFilm);
+        EXPECT_EQ(paper != nullptr ? paper->supplyCode : 0, c.glossyPaper);
+        // ESC ( c names them as on every model, and Ghostscript's six keep their codes.
+        if (film != nullptr) {
+            EXPECT_EQ(film->code, 0x60);
+        }
+        for (const MediaType& medium : bjc_class_media()) {
+            EXPECT_EQ(find_media_type(medium.name, model.media)->code, medium.code);
+            EXPECT_EQ(find_media_type(medium.name, model.media)->supplyCode, medium.code);
+        }
+        // The words of the list read back into the same list.
+        std::vector<MediaType> again;
+        ASSERT_EQ(read_media_list(media_list_words(model.media), &again, &problem), B_OK);
+        EXPECT_EQ(media_list_words(again), media_list_words(model.media));
+    }
 }
 
 TEST(PrinterModelTest, AFifoOrAMissingDirectoryFailsWithoutBlocking)

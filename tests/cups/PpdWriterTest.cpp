@@ -2,7 +2,9 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include <Errors.h>
 #include <gtest/gtest.h>
 
 #include "catalog/PrinterModel.h"
@@ -122,4 +124,45 @@ TEST(PpdWriterTest, ResolutionOffersTheModelsResolutions)
     const std::string ppd = ppd_for_model(model);
     EXPECT_TRUE(has_line(ppd, wide));
     EXPECT_TRUE(has_line(ppd, "*DefaultResolution: 360dpi"));
+}
+
+// MediaType offers the model's own media, and the PPD names them for the filter with the
+// model's codes; a PPD from before it named them gives every medium by its usual code.
+TEST(PpdWriterTest, MediaTypeOffersTheModelsMediaAndNamesTheirCodes)
+{
+    const std::string film = "*MediaType glossy-film/Glossy film: "
+                             "\"<</MediaType(glossy-film)>>setpagedevice\"";
+    struct Case {
+        const char* model;
+        bool offersFilm;
+        unsigned char filmCode;
+    } cases[] = {{"BJC-600", false, 0}, {"BJC-4300", true, 0x60}, {"BJC-1000", true, 0x70}};
+    char path[] = "/tmp/stipple-ppd-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::vector<MediaType> media;
+    std::string problem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        PrinterModel model;
+        ASSERT_EQ(load_printer_model(STIPPLE_MODEL_DIR, c.model, &model), B_OK);
+        const std::string ppd = ppd_for_model(model);
+        EXPECT_TRUE(has_line(ppd, "*DefaultMediaType: plain"));
+        EXPECT_EQ(has_line(ppd, film), c.offersFilm);
+        std::ofstream(path) << ppd;
+        ASSERT_EQ(read_ppd_media(path, &media, &problem), B_OK) << problem;
+        EXPECT_EQ(media_type_names(media), media_type_names(model.media));
+        const MediaType* read = find_media_type("glossy-film", media);
+        EXPECT_EQ(read != nullptr ? read->supplyCode : 0, c.filmCode);
+    }
+    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n";
+    ASSERT_EQ(read_ppd_media(path, &media, &problem), B_OK);
+    EXPECT_EQ(media_type_names(media), media_type_names());
+    std::ofstream(path) << "*StippleMedia: \"plain velvet\"\n";
+    EXPECT_EQ(read_ppd_media(path, &media, &problem), B_BAD_DATA);
+    EXPECT_NE(problem.find("StippleMedia is damaged: there is no media type \"velvet\""),
+              std::string::npos)
+        << problem;
+    unlink(path);
 }

@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <regex>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -579,6 +580,49 @@ TEST_F(StippleCommandTest, PrintsAtTheResolutionsMediaAndQualitiesTheModelHas)
     ASSERT_EQ(Run({"print", "desk", "wide.spool"}).exitCode, 0);
     EXPECT_NE(Run({"decode", "--list", "out.bj"}).out.find("resolution 720 x 360 dpi"),
               std::string::npos);
+}
+
+// Each model takes its own media: the BJC-1000 takes glossy film by its own ESC ( l code,
+// printed or spooled without a printer, and the BJC-600, which has no glossy media, refuses
+// it with its list and prints nothing.
+TEST_F(StippleCommandTest, EachModelTakesItsOwnMediaByItsOwnCodes)
+{
+    for (const char* printer : {"photo BJC-1000 photo.bj", "old BJC-600 old.bj"}) {
+        std::istringstream words(printer);
+        std::string name, model, address;
+        words >> name >> model >> address;
+        Result added = Run(
+            {"add-printer", name, "--model", model, "--transport", "File", "--address", address});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+    }
+    write_pdf(File("square.pdf"));
+    ASSERT_EQ(
+        Run({"spool", "square.pdf", "-o", "film.spool", "--media-type", "glossy-film"}).exitCode,
+        0);
+    for (const char* input : {"square.pdf", "film.spool"}) {
+        SCOPED_TRACE(input);
+        std::vector<std::string> print = {"print", "photo", input};
+        if (std::string(input) == "square.pdf")
+            print.insert(print.end(), {"--media-type", "glossy-film"});
+        Result printed = Run(print);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        const std::string listed = Run({"decode", "--list", "photo.bj"}).out;
+        EXPECT_NE(listed.find("ESC ( l       2  data 14 70\n"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("ESC ( c       3  data 14 60 00"), std::string::npos) << listed;
+    }
+
+    const std::string list = "the media types are: plain, coated, transparency, envelope, card, "
+                             "other";
+    Result refused = Run({"print", "old", "square.pdf", "--media-type", "glossy-film"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("the BJC-600 takes no media type \"glossy-film\"; " + list),
+              std::string::npos)
+        << refused.err;
+    Result spooled = Run({"print", "old", "film.spool"});
+    EXPECT_EQ(spooled.exitCode, 1);
+    EXPECT_NE(spooled.err.find("spooled for a medium the printer does not take"), std::string::npos)
+        << spooled.err;
+    EXPECT_FALSE(fs::exists(File("old.bj")) && fs::file_size(File("old.bj")) > 0);
 }
 
 size_t count_lines(const std::string& text)

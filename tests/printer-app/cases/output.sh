@@ -262,7 +262,7 @@ normal stationery none
 draft stationery 14 02 00
 high stationery 14 01 10
 normal transparency 14 20 00
-normal photographic-film 14 60 00
+normal cardstock 14 90 01
 CASES
     [[ $(sort -u "$work/sums.txt" | wc -l) == 5 ]] || fail "two qualities gave the same stream"
     # printer-resolution 180dpi prints the document at 180 dpi, the PDF and its raster alike.
