@@ -89,7 +89,8 @@ TEST(DriverCatalogTest, DescribesThePrinterOfAModel)
     EXPECT_EQ(data.x_resolution[0], 180);
     EXPECT_EQ(data.x_resolution[1], 360);
     EXPECT_EQ(data.x_default, 360);
-    EXPECT_EQ(data.num_type, 8);
+    // Ghostscript's six media: the BJC-600 has no glossy ones.
+    EXPECT_EQ(data.num_type, 6);
     EXPECT_STREQ(data.type[0], "stationery");
     EXPECT_EQ(data.raster_types, PAPPL_PWG_RASTER_TYPE_SGRAY_8 | PAPPL_PWG_RASTER_TYPE_SRGB_8);
     EXPECT_EQ(data.color_supported,
