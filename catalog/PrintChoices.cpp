@@ -19,12 +19,12 @@ constexpr PrintResolution kResolutions[] = {
 
 // The codes are those Ghostscript's bjc600 device sends for its media types. It has none for
 // glossy film and glossy photo paper: theirs are those Gutenprint 5.3's Canon driver sends
-// for its "High Gloss Film" and "Glossy Photo Paper" to the BJC-4300, BJC-210 and BJC-80
-// (ESC ( l 14 60 and 14 50); a model that takes them by other codes says so in its model
-// file. Only the models whose files name them are offered them. The ink limits and dot gains are
-// this driver's own: paper spreads a dot most, coated and glossy paper less, film hardly at all and
-// takes less ink before it pools, glossy film's ink-receiving coat more than a transparency's;
-// thick media are treated as paper.
+// for its "High Gloss Film" and "Glossy Photo Paper" to the BJC-80, 210, 240, 250, 4000,
+// 4300, 4400 and 5100 (ESC ( l 14 60 and 14 50); a model that takes them by other codes says so in
+// its model file. Only the models whose files name them are offered them. The ink limits and dot
+// gains are this driver's own: paper spreads a dot most, coated and glossy paper less, film hardly
+// at all and takes less ink before it pools, glossy film's ink-receiving coat more than a
+// transparency's; thick media are treated as paper.
 constexpr MediaType kMediaTypes[] = {
     {"plain", "stationery", "Plain paper", 0x00, 0x00, 0x00, 1.0, 0.20},
     {"coated", "stationery-coated", "Coated paper", 0x10, 0x10, 0x00, 1.0, 0.30},

@@ -168,6 +168,9 @@ TEST(PrinterModelTest, TheMediaLineNamesTheModelsMediaAndCodes)
         {"BJC-1000",
          "plain, coated, transparency, glossy-film, glossy-paper, envelope, card, other", 0x70,
          0x60},
+        {"BJC-2100",
+         "plain, coated, transparency, glossy-film, glossy-paper, envelope, card, other", 0x70,
+         0x60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
