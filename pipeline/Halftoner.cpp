@@ -287,6 +287,57 @@ template <typename Pixels> struct Halftoner::Lane {
     }
 };
 
+// The same block of one row in every busy plane of a band, one plane to a lane of a vector,
+// so that the planes' error chains run side by side. A lane computes what Lane::Step does;
+// a share is truncated toward zero as the table's division does, which a plain arithmetic
+// shift of a negative error would not.
+using PlaneLanes = int32 __attribute__((vector_size(sizeof(int32) * Halftoner::kMaxPlanes)));
+
+struct Halftoner::PlanesLane {
+    int32 count;
+    PlaneLanes right1, right2, below0, below1, below2, below3;
+    PlaneLanes level[kBlock];
+    PlaneLanes white[kBlock];
+    PlaneLanes down[kBlock];
+
+    bool IsClear(int k) const
+    {
+        return (right1[k] | right2[k] | below0[k] | below1[k] | below2[k] | below3[k]) == 0;
+    }
+
+    template <int Shift> static PlaneLanes Share(PlaneLanes error)
+    {
+        return (error + ((error >> 31) & ((1 << Shift) - 1))) >> Shift;
+    }
+
+    inline void Step(int32 i)
+    {
+        const PlaneLanes t = level[i] + right1;
+        white[i] = t > 127;
+        const PlaneLanes error = t - (white[i] & 255);
+        const PlaneLanes quarter = Share<2>(error);
+        const PlaneLanes eighth = Share<3>(error);
+        const PlaneLanes sixteenth = Share<4>(error);
+        right1 = right2 + quarter;
+        right2 = eighth;
+        down[i] = below0 + sixteenth;
+        below0 = below1 + eighth;
+        below1 = below2 + quarter;
+        below2 = below3 + eighth;
+        below3 = sixteenth;
+    }
+
+    void Run()
+    {
+        if (count == kBlock)
+            for (int32 i = 0; i < kBlock; ++i)
+                Step(i);
+        else
+            for (int32 i = 0; i < count; ++i)
+                Step(i);
+    }
+};
+
 void Halftoner::AlignedDelete::operator()(int8* cells) const
 {
     ::operator delete[](cells, std::align_val_t(kCacheLine));
@@ -485,6 +536,77 @@ void Halftoner::HalftoneBand(const Band& band, int plane, Wait waitForAbove,
     }
 }
 
+// The band's rows of the busy planes swept together on one thread, step by step as
+// HalftoneBand sweeps one plane's. A block is skipped only when every busy plane could skip it; a
+// plane's black and white block with no error carried to it goes through its lane unchanged,
+// spreading nothing, so the dots are those of the planes swept one by one.
+void Halftoner::HalftonePlanes(const Band& band, uint32 busy) const
+{
+    const int32 rows = band.count;
+    const int32 blocks = BlockCount();
+    int lanes = 0;
+    BandRows where[kMaxPlanes];
+    for (int plane = 0; plane < fPlaneCount; ++plane) {
+        if ((busy >> plane & 1) == 0)
+            continue;
+        for (int32 r = 0; r < rows; ++r) {
+            where[lanes].pixels[r] = band.planes[plane].Row(r);
+            where[lanes].current[r] = ErrorRow(plane, band.first + r);
+            where[lanes].next[r] = ErrorRow(plane, band.first + r + 1);
+        }
+        ++lanes;
+    }
+    PlanesLane states[kBandRows] = {};
+    auto finish = [&](int32 r, int32 block) {
+        if (block != blocks - 1)
+            return;
+        for (int k = 0; k < lanes; ++k) {
+            where[k].next[r][fColumns - 2] = int8(states[r].below0[k]);
+            where[k].next[r][fColumns - 1] = int8(states[r].below1[k]);
+        }
+    };
+    // Sets up row r's block in every lane, or skips it; returns false for a block that is done.
+    auto prepare = [&](int32 r, int32 from) {
+        PlanesLane& lane = states[r];
+        lane.count = std::min(kBlock, fColumns - from);
+        bool skipped = true;
+        for (int k = 0; k < lanes && skipped; ++k)
+            skipped = lane.IsClear(k) &&
+                      IsBilevelAndClear<Gray8Pixels>(where[k].pixels[r] + from,
+                                                     where[k].current[r] + from, lane.count);
+        if (skipped) {
+            for (int k = 0; k < lanes; ++k)
+                std::fill_n(where[k].next[r] + from - 2, lane.count, int8(0));
+            return false;
+        }
+        for (int k = 0; k < lanes; ++k)
+            for (int32 i = 0; i < lane.count; ++i)
+                lane.level[i][k] =
+                    kGrayLevels.level[where[k].pixels[r][from + i]] + where[k].current[r][from + i];
+        return true;
+    };
+    auto store = [&](int32 r, int32 from) {
+        const PlanesLane& lane = states[r];
+        for (int k = 0; k < lanes; ++k)
+            for (int32 i = 0; i < lane.count; ++i) {
+                where[k].pixels[r][from + i] = uint8(lane.white[i][k]);
+                where[k].next[r][from + i - 2] = int8(lane.down[i][k]);
+            }
+    };
+    const int32 steps = blocks + kRowSkew * (rows - 1);
+    for (int32 step = 0; step < steps; ++step) {
+        const int32 lowest = std::max(0, (step - blocks + kRowSkew) / kRowSkew);
+        for (int32 r = lowest; r < rows && kRowSkew * r <= step; ++r) {
+            const int32 block = step - kRowSkew * r;
+            if (prepare(r, block * kBlock)) {
+                states[r].Run();
+                store(r, block * kBlock);
+            }
+            finish(r, block);
+        }
+    }
+}
+
 // A free band carries no error into the next, whose error row is then not looked at.
 template <typename Pixels> void Halftoner::RunSerial(BandSource& source)
 {
@@ -492,15 +614,20 @@ template <typename Pixels> void Halftoner::RunSerial(BandSource& source)
     std::fill_n(freeAbove, kMaxPlanes, true);
     for (int32 index = 0; index < BandCount(); ++index) {
         const Band band = MakeBand(source, index, 0);
+        uint32 busy = 0;
         for (int plane = 0; plane < fPlaneCount; ++plane) {
             freeAbove[plane] = IsBilevel<Pixels>(band, plane) &&
                                (freeAbove[plane] || CarriesNoError(plane, band.first));
             if (freeAbove[plane])
                 PassFreeBand(band, plane);
             else
-                HalftoneBand<Pixels>(
-                    band, plane, [](int32) {}, [](int32) {});
+                busy |= 1u << plane;
         }
+        if (std::popcount(busy) > 1)
+            HalftonePlanes(band, busy);
+        else if (busy != 0)
+            HalftoneBand<Pixels>(
+                band, std::countr_zero(busy), [](int32) {}, [](int32) {});
         source.BandHalftoned(band.first, band.count, 0, band.planes);
     }
 }

@@ -21,7 +21,9 @@
 //
 // A page may also come as several gray planes, each diffused on its own, that a source
 // makes a band at a time as the wavefront reaches it: one thread takes a band's rows of
-// every plane, plane after plane, so that the planes are never all in memory at once.
+// every plane, so that the planes are never all in memory at once. On one thread the planes
+// that need diffusion go side by side, one to a lane of a vector; on several, plane after
+// plane, so that a band lags the band above by a step of one plane only.
 class Halftoner
 {
 public:
@@ -69,6 +71,7 @@ private:
     class PageSource;
     struct Band;
     struct BandRows;
+    struct PlanesLane;
     struct RowState;
     // Pixels is how the page's layout reads and writes pixels; the page is halftoned with
     // one of them, chosen once.
@@ -88,6 +91,8 @@ private:
     // asks waitForAbove(j); afterProgress(columns) tells how far its last row got.
     template <typename Pixels, typename Wait, typename Report>
     void HalftoneBand(const Band& band, int plane, Wait waitForAbove, Report afterProgress) const;
+    // Sweeps the band's rows of every plane in busy (bit p for plane p) together.
+    void HalftonePlanes(const Band& band, uint32 busy) const;
     template <typename Pixels>
     bool PrepareLane(const BandRows& rows, int32 row, int32 block, const RowState& state,
                      Lane<Pixels>& lane) const;
