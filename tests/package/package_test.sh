@@ -132,7 +132,10 @@ version=$(in_root stipple --version)
 gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -o "$root/tmp/page.pdf" \
     -c '/Helvetica findfont 28 scalefont setfont 72 700 moveto (Stipple, packaged) show
         newpath 100 120 moveto 320 120 lineto 320 420 lineto closepath fill showpage'
-chmod a+r "$root/tmp/page.pdf"
+gs -q -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -o "$root/tmp/red.pdf" \
+    -c '1 0 0 setrgbcolor newpath 100 120 moveto 320 120 lineto 320 420 lineto closepath fill
+        showpage'
+chmod a+r "$root/tmp/page.pdf" "$root/tmp/red.pdf"
 chmod 1777 "$root/tmp/out"
 decoded() { in_root stipple decode "$1" 2>&1 | grep -c '^page ' || true; }
 
@@ -154,6 +157,18 @@ if in_root lpadmin -p desk -E -v file:/tmp/out/desk.bj -m "$ppd" 2>"$work/lpadmi
     pages=$(decoded /tmp/out/desk.bj)
     [[ $pages == 1 ]] && pass "lp printed the PDF through rastertostipple: $pages page" ||
         fail "lp's job $job gave $pages decoded pages; cupsd's log: $(tail -n 5 "$root/var/log/cups/error_log" 2>/dev/null)"
+    # A red triangle in colour prints with magenta and yellow alone.
+    in_root lpadmin -p desk -v file:/tmp/out/red.bj
+    job=$(in_root lp -d desk -o print-color-mode=color /tmp/red.pdf |
+        sed -n 's/^request id is \(desk-[0-9]*\).*/\1/p')
+    for _ in $(seq 300); do
+        in_root lpstat -W completed -o desk 2>/dev/null | grep -q "^$job " && break
+        sleep 0.1
+    done
+    planes=$(in_root stipple decode /tmp/out/red.bj 2>&1 | grep '^page ' || true)
+    [[ $planes =~ " 0 raster lines of black, 0 of C, "[1-9][0-9]*" of M, "[1-9][0-9]*" of Y" ]] &&
+        pass "lp -o print-color-mode=color printed the red page in magenta and yellow" ||
+        fail "lp's colour job $job decoded as '$planes'"
     in_root lpadmin -x desk
 else
     fail "lpadmin -m $ppd: $(cat "$work/lpadmin.log")"
