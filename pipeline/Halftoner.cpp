@@ -287,37 +287,181 @@ template <typename Pixels> struct Halftoner::Lane {
     }
 };
 
-// The same block of one row in every busy plane of a band, one plane to a lane of a vector,
-// so that the planes' error chains run side by side. A lane computes what Lane::Step does;
+namespace
+{
+
+// A band's busy planes are swept two rows at a time in vectors of eight 16-bit lanes, the
+// planes of the upper row in the low four lanes and those of the lower row in the high
+// four; a level, an error and its shares all fit in 16 bits. Pixels and errors go between
+// the rows and the lanes sixteen columns at once, by interleaving, not lane by lane.
+using Bytes = int8 __attribute__((vector_size(16)));
+using Words = int16 __attribute__((vector_size(16)));
+using UnsignedWords = uint16 __attribute__((vector_size(16)));
+using Dwords = int32 __attribute__((vector_size(16)));
+using Qwords = int64 __attribute__((vector_size(16)));
+constexpr int kLanes = 2 * Halftoner::kMaxPlanes;
+
+// The interleavings of the unpack instructions.
+inline Bytes LowBytes(Bytes a, Bytes b)
+{
+    return __builtin_shuffle(a, b, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+}
+
+inline Bytes HighBytes(Bytes a, Bytes b)
+{
+    return __builtin_shuffle(a, b,
+                             Bytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+}
+
+inline Bytes LowWords(Bytes a, Bytes b)
+{
+    return Bytes(__builtin_shuffle(Words(a), Words(b), Words{0, 8, 1, 9, 2, 10, 3, 11}));
+}
+
+inline Bytes HighWords(Bytes a, Bytes b)
+{
+    return Bytes(__builtin_shuffle(Words(a), Words(b), Words{4, 12, 5, 13, 6, 14, 7, 15}));
+}
+
+inline Bytes LowDwords(Bytes a, Bytes b)
+{
+    return Bytes(__builtin_shuffle(Dwords(a), Dwords(b), Dwords{0, 4, 1, 5}));
+}
+
+inline Bytes HighDwords(Bytes a, Bytes b)
+{
+    return Bytes(__builtin_shuffle(Dwords(a), Dwords(b), Dwords{2, 6, 3, 7}));
+}
+
+// Eight rows of sixteen bytes, one to a lane, become the lanes' bytes column by column:
+// columns 2m and 2m + 1 in columns[m], each lane by lane.
+inline void RowsToColumns(const Bytes (&rows)[kLanes], Bytes (&columns)[kLanes])
+{
+    Bytes pairs[kLanes];
+    for (int i = 0; i < kLanes; i += 2) {
+        pairs[i] = LowBytes(rows[i], rows[i + 1]);
+        pairs[i + 1] = HighBytes(rows[i], rows[i + 1]);
+    }
+    Bytes quads[kLanes];
+    for (int i = 0; i < kLanes; i += 4) {
+        quads[i] = LowWords(pairs[i], pairs[i + 2]);
+        quads[i + 1] = HighWords(pairs[i], pairs[i + 2]);
+        quads[i + 2] = LowWords(pairs[i + 1], pairs[i + 3]);
+        quads[i + 3] = HighWords(pairs[i + 1], pairs[i + 3]);
+    }
+    for (int m = 0; m < kLanes / 2; ++m) {
+        columns[2 * m] = LowDwords(quads[m], quads[m + 4]);
+        columns[2 * m + 1] = HighDwords(quads[m], quads[m + 4]);
+    }
+}
+
+// The way back: the same interleaving leaves each pair of lanes' even columns in
+// mixed[lane / 2] and their odd ones in mixed[lane / 2 + 4].
+inline void ColumnsToRows(const Bytes (&columns)[kLanes], Bytes (&rows)[kLanes])
+{
+    Bytes mixed[kLanes];
+    RowsToColumns(columns, mixed);
+    for (int j = 0; j < kLanes / 2; ++j) {
+        rows[2 * j] = LowBytes(mixed[j], mixed[j + 4]);
+        rows[2 * j + 1] = HighBytes(mixed[j], mixed[j + 4]);
+    }
+}
+
+inline Words LowUnsigned(Bytes bytes)
+{
+    return Words(LowBytes(bytes, Bytes{}));
+}
+
+inline Words HighUnsigned(Bytes bytes)
+{
+    return Words(HighBytes(bytes, Bytes{}));
+}
+
+inline Words LowSigned(Bytes bytes)
+{
+    return Words(LowBytes(bytes, bytes < 0));
+}
+
+inline Words HighSigned(Bytes bytes)
+{
+    return Words(HighBytes(bytes, bytes < 0));
+}
+
+// The low bytes of two vectors' lanes, which hold values a byte holds.
+inline Bytes Narrow(Words low, Words high)
+{
+    return __builtin_shuffle(Bytes(low), Bytes(high),
+                             Bytes{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+}
+
+inline bool IsZero(Bytes bytes)
+{
+    const Qwords halves = Qwords(bytes);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Gray pixels, whose levels lie in [0, 255], become their levels.
+inline void ToLevels(unsigned char* pixels, int32 count)
+{
+    for (int32 x = 0; x < count; ++x)
+        pixels[x] = uint8(kGrayLevels.level[pixels[x]]);
+}
+
+// A lane's row in a step of the sweep: its block's pixels, the errors carried into them and
+// where the errors below them go (from two columns left), count columns of each. A lane
+// with no work has count 0: it reads zeros and writes nothing.
+struct LaneBlock {
+    unsigned char* pixels = nullptr;
+    const int8* current = nullptr;
+    int8* next = nullptr;
+    int32 count = 0;
+};
+
+inline Bytes LoadBlock(const void* from, int32 count)
+{
+    Bytes bytes{};
+    if (count == kBlock)
+        std::memcpy(&bytes, from, sizeof(bytes));
+    else if (count > 0)
+        std::memcpy(&bytes, from, size_t(count));
+    return bytes;
+}
+
+inline void StoreBlock(void* to, Bytes bytes, int32 count)
+{
+    if (count == kBlock)
+        std::memcpy(to, &bytes, sizeof(bytes));
+    else if (count > 0)
+        std::memcpy(to, &bytes, size_t(count));
+}
+
+// Two rows of a band's busy planes, one plane to a lane. A lane does what Lane::Step does;
 // a share is truncated toward zero as the table's division does, which a plain arithmetic
-// shift of a negative error would not.
-using PlaneLanes = int32 __attribute__((vector_size(sizeof(int32) * Halftoner::kMaxPlanes)));
+// shift of a negative error would not. A lane whose row has not begun reads zeros and stays
+// clear; one whose row has ended writes nowhere.
+struct RowPair {
+    Words right1{}, right2{}, below0{}, below1{}, below2{}, below3{};
+    // What the lower cells hold where a row's last block ends.
+    Words end0{}, end1{};
+    Words level[kBlock];
+    Words white[kBlock];
+    Words down[kBlock];
 
-struct Halftoner::PlanesLane {
-    int32 count;
-    PlaneLanes right1, right2, below0, below1, below2, below3;
-    PlaneLanes level[kBlock];
-    PlaneLanes white[kBlock];
-    PlaneLanes down[kBlock];
-
-    bool IsClear(int k) const
+    bool IsClear() const
     {
-        return (right1[k] | right2[k] | below0[k] | below1[k] | below2[k] | below3[k]) == 0;
+        return IsZero(Bytes(right1 | right2 | below0 | below1 | below2 | below3));
     }
 
-    template <int Shift> static PlaneLanes Share(PlaneLanes error)
+    inline __attribute__((always_inline)) void Step(int32 i)
     {
-        return (error + ((error >> 31) & ((1 << Shift) - 1))) >> Shift;
-    }
-
-    inline void Step(int32 i)
-    {
-        const PlaneLanes t = level[i] + right1;
+        const Words t = level[i] + right1;
         white[i] = t > 127;
-        const PlaneLanes error = t - (white[i] & 255);
-        const PlaneLanes quarter = Share<2>(error);
-        const PlaneLanes eighth = Share<3>(error);
-        const PlaneLanes sixteenth = Share<4>(error);
+        // 255 off a white pixel's level; a negative error raised so that a shift truncates it.
+        const Words error = t - Words(UnsignedWords(white[i]) >> 8);
+        const UnsignedWords negative = UnsignedWords(error >> 15);
+        const Words quarter = (error + Words(negative >> 14)) >> 2;
+        const Words eighth = (error + Words(negative >> 13)) >> 3;
+        const Words sixteenth = (error + Words(negative >> 12)) >> 4;
         right1 = right2 + quarter;
         right2 = eighth;
         down[i] = below0 + sixteenth;
@@ -327,16 +471,66 @@ struct Halftoner::PlanesLane {
         below3 = sixteenth;
     }
 
-    void Run()
+    // A block whose lanes are all black and white with no error carried to them leaves its
+    // pixels as they are and passes zeros below.
+    void Sweep(const LaneBlock (&lanes)[kLanes])
     {
-        if (count == kBlock)
+        Bytes pixels[kLanes];
+        Bytes carried[kLanes];
+        Bytes mixed{};
+        int32 shortest = kBlock;
+        for (int k = 0; k < kLanes; ++k) {
+            pixels[k] = LoadBlock(lanes[k].pixels, lanes[k].count);
+            carried[k] = LoadBlock(lanes[k].current, lanes[k].count);
+            mixed |= ~((pixels[k] == 0) | (pixels[k] == -1)) | carried[k];
+            if (lanes[k].count > 0)
+                shortest = std::min(shortest, lanes[k].count);
+        }
+        if (IsZero(mixed) && IsClear()) {
+            for (const LaneBlock& lane : lanes)
+                StoreBlock(lane.next, Bytes{}, lane.count);
+            end0 = end1 = Words{};
+            return;
+        }
+        Bytes columns[kLanes];
+        Bytes carriedColumns[kLanes];
+        RowsToColumns(pixels, columns);
+        RowsToColumns(carried, carriedColumns);
+        for (int m = 0; m < kLanes; ++m) {
+            level[2 * m] = LowUnsigned(columns[m]) + LowSigned(carriedColumns[m]);
+            level[2 * m + 1] = HighUnsigned(columns[m]) + HighSigned(carriedColumns[m]);
+        }
+        // Only a row's last block is short, and only one row of the pair is at its last.
+        if (shortest == kBlock) {
             for (int32 i = 0; i < kBlock; ++i)
                 Step(i);
-        else
-            for (int32 i = 0; i < count; ++i)
+        } else {
+            for (int32 i = 0; i < shortest; ++i)
                 Step(i);
+        }
+        end0 = below0;
+        end1 = below1;
+        for (int32 i = shortest; i < kBlock; ++i)
+            Step(i);
+        StoreRows(white, lanes, &LaneBlock::pixels);
+        StoreRows(down, lanes, &LaneBlock::next);
+    }
+
+    template <typename Target>
+    static void StoreRows(const Words (&values)[kBlock], const LaneBlock (&lanes)[kLanes],
+                          Target LaneBlock::*target)
+    {
+        Bytes columns[kLanes];
+        for (int m = 0; m < kLanes; ++m)
+            columns[m] = Narrow(values[2 * m], values[2 * m + 1]);
+        Bytes rows[kLanes];
+        ColumnsToRows(columns, rows);
+        for (int k = 0; k < kLanes; ++k)
+            StoreBlock(lanes[k].*target, rows[k], lanes[k].count);
     }
 };
+
+} // namespace
 
 void Halftoner::AlignedDelete::operator()(int8* cells) const
 {
@@ -537,72 +731,53 @@ void Halftoner::HalftoneBand(const Band& band, int plane, Wait waitForAbove,
 }
 
 // The band's rows of the busy planes swept together on one thread, step by step as
-// HalftoneBand sweeps one plane's. A block is skipped only when every busy plane could skip it; a
-// plane's black and white block with no error carried to it goes through its lane unchanged,
-// spreading nothing, so the dots are those of the planes swept one by one.
+// HalftoneBand sweeps one plane's, rows 0 and 1 in one pair of lanes and rows 2 and 3 in
+// the other. Each busy plane's pixels are first turned into their levels in place, which
+// leaves 00 and FF as they are and makes 01 00, a pixel that prints black and spreads
+// nothing: a block the sweep then passes as black and white gets the dots it would get.
 void Halftoner::HalftonePlanes(const Band& band, uint32 busy) const
 {
     const int32 rows = band.count;
     const int32 blocks = BlockCount();
-    int lanes = 0;
+    int planes = 0;
     BandRows where[kMaxPlanes];
     for (int plane = 0; plane < fPlaneCount; ++plane) {
         if ((busy >> plane & 1) == 0)
             continue;
         for (int32 r = 0; r < rows; ++r) {
-            where[lanes].pixels[r] = band.planes[plane].Row(r);
-            where[lanes].current[r] = ErrorRow(plane, band.first + r);
-            where[lanes].next[r] = ErrorRow(plane, band.first + r + 1);
+            where[planes].pixels[r] = band.planes[plane].Row(r);
+            where[planes].current[r] = ErrorRow(plane, band.first + r);
+            where[planes].next[r] = ErrorRow(plane, band.first + r + 1);
+            ToLevels(where[planes].pixels[r], fColumns);
         }
-        ++lanes;
+        ++planes;
     }
-    PlanesLane states[kBandRows] = {};
-    auto finish = [&](int32 r, int32 block) {
-        if (block != blocks - 1)
-            return;
-        for (int k = 0; k < lanes; ++k) {
-            where[k].next[r][fColumns - 2] = int8(states[r].below0[k]);
-            where[k].next[r][fColumns - 1] = int8(states[r].below1[k]);
-        }
-    };
-    // Sets up row r's block in every lane, or skips it; returns false for a block that is done.
-    auto prepare = [&](int32 r, int32 from) {
-        PlanesLane& lane = states[r];
-        lane.count = std::min(kBlock, fColumns - from);
-        bool skipped = true;
-        for (int k = 0; k < lanes && skipped; ++k)
-            skipped = lane.IsClear(k) &&
-                      IsBilevelAndClear<Gray8Pixels>(where[k].pixels[r] + from,
-                                                     where[k].current[r] + from, lane.count);
-        if (skipped) {
-            for (int k = 0; k < lanes; ++k)
-                std::fill_n(where[k].next[r] + from - 2, lane.count, int8(0));
-            return false;
-        }
-        for (int k = 0; k < lanes; ++k)
-            for (int32 i = 0; i < lane.count; ++i)
-                lane.level[i][k] =
-                    kGrayLevels.level[where[k].pixels[r][from + i]] + where[k].current[r][from + i];
-        return true;
-    };
-    auto store = [&](int32 r, int32 from) {
-        const PlanesLane& lane = states[r];
-        for (int k = 0; k < lanes; ++k)
-            for (int32 i = 0; i < lane.count; ++i) {
-                where[k].pixels[r][from + i] = uint8(lane.white[i][k]);
-                where[k].next[r][from + i - 2] = int8(lane.down[i][k]);
-            }
-    };
+    RowPair pairs[kBandRows / 2];
     const int32 steps = blocks + kRowSkew * (rows - 1);
     for (int32 step = 0; step < steps; ++step) {
-        const int32 lowest = std::max(0, (step - blocks + kRowSkew) / kRowSkew);
-        for (int32 r = lowest; r < rows && kRowSkew * r <= step; ++r) {
-            const int32 block = step - kRowSkew * r;
-            if (prepare(r, block * kBlock)) {
-                states[r].Run();
-                store(r, block * kBlock);
+        for (int pair = 0; 2 * pair < rows; ++pair) {
+            LaneBlock lanes[kLanes];
+            for (int half = 0; half < 2; ++half) {
+                const int32 r = 2 * pair + half;
+                const int32 block = step - kRowSkew * r;
+                if (r >= rows || block < 0 || block >= blocks)
+                    continue;
+                const int32 from = block * kBlock;
+                for (int k = 0; k < planes; ++k)
+                    lanes[kMaxPlanes * half + k] = {
+                        where[k].pixels[r] + from, where[k].current[r] + from,
+                        where[k].next[r] + from - 2, std::min(kBlock, fColumns - from)};
             }
-            finish(r, block);
+            pairs[pair].Sweep(lanes);
+            for (int half = 0; half < 2; ++half) {
+                const int32 r = 2 * pair + half;
+                if (r >= rows || step - kRowSkew * r != blocks - 1)
+                    continue;
+                for (int k = 0; k < planes; ++k) {
+                    where[k].next[r][fColumns - 2] = int8(pairs[pair].end0[kMaxPlanes * half + k]);
+                    where[k].next[r][fColumns - 1] = int8(pairs[pair].end1[kMaxPlanes * half + k]);
+                }
+            }
         }
     }
 }

@@ -22,8 +22,8 @@
 // A page may also come as several gray planes, each diffused on its own, that a source
 // makes a band at a time as the wavefront reaches it: one thread takes a band's rows of
 // every plane, so that the planes are never all in memory at once. On one thread the planes
-// that need diffusion go side by side, one to a lane of a vector; on several, plane after
-// plane, so that a band lags the band above by a step of one plane only.
+// that need diffusion go side by side, two rows of each in a vector of 16-bit lanes; on
+// several, plane after plane, so that a band lags the band above by a step of one plane only.
 class Halftoner
 {
 public:
@@ -71,7 +71,6 @@ private:
     class PageSource;
     struct Band;
     struct BandRows;
-    struct PlanesLane;
     struct RowState;
     // Pixels is how the page's layout reads and writes pixels; the page is halftoned with
     // one of them, chosen once.
