@@ -14,40 +14,7 @@ namespace
 constexpr unsigned char kWhite = 0xFF;
 constexpr uint32 kAllPlanes = (1u << kInkPlaneCount) - 1;
 static_assert(kInkPlaneCount <= Halftoner::kMaxPlanes);
-// Pixels the separation looks at together, to find runs of black and white or of grays.
-constexpr int32 kBlock = 16;
 constexpr int32 kRowAlignment = 64;
-
-constexpr bool IsBilevelByte(unsigned char value)
-{
-    return value == 0 || value == kWhite;
-}
-
-// Black and white pixels, 00 00 00 or FF FF FF whatever the fourth byte, and gray ones.
-template <int32 Bytes> bool IsBilevelRun(const unsigned char* pixels, int32 count)
-{
-    uint32 mixed = 0;
-    for (int32 i = 0; i < count; ++i) {
-        uint32 colour = pixels[Bytes * i];
-        if constexpr (Bytes == 4) {
-            uint32 pixel;
-            std::memcpy(&pixel, pixels + 4 * i, sizeof(pixel));
-            colour = pixel & 0x00FFFFFF;
-        }
-        mixed |= uint32(((colour + 1) & (Bytes == 4 ? 0x00FFFFFF : 0xFF)) > 1);
-    }
-    return mixed == 0;
-}
-
-template <int32 Bytes> bool IsGrayRun(const unsigned char* pixels, int32 count)
-{
-    if constexpr (Bytes == 1)
-        return true;
-    bool gray = true;
-    for (int32 i = 0; i < count; ++i)
-        gray &= (pixels[4 * i] == pixels[4 * i + 1]) & (pixels[4 * i + 1] == pixels[4 * i + 2]);
-    return gray;
-}
 
 } // namespace
 
@@ -79,30 +46,10 @@ private:
     ColorPageEncoder& fEncoder;
 };
 
-// Each plane is a gray page of the ink's absence: 00 where the plane is full, so that the
-// halftoner's black is the plane's dot.
 ColorPageEncoder::ColorPageEncoder(const PixelBuffer& page, const ColorPrinting& printing,
                                    PageAfterwards afterwards)
     : fPage(page), fSeparation(printing), fAfterwards(afterwards), fRows(page.ProcessedRows())
 {
-    fGrayBilevelPlanes = fGrayWhitePlanes = kAllPlanes;
-    for (int v = 0; v < 256; ++v) {
-        uint8 ink[kInkPlaneCount];
-        fSeparation.Separate(uint8(v), uint8(v), uint8(v), ink);
-        for (int p = 0; p < kInkPlaneCount; ++p) {
-            fGrayPlanes[p][v] = uint8(kWhite - ink[p]);
-            if (!IsBilevelByte(fGrayPlanes[p][v]))
-                fGrayBilevelPlanes &= ~(1u << p);
-            if (fGrayPlanes[p][v] != kWhite)
-                fGrayWhitePlanes &= ~(1u << p);
-        }
-    }
-    for (int p = 0; p < kInkPlaneCount; ++p) {
-        if (IsBilevelByte(fGrayPlanes[p][0]))
-            fBlackBilevelPlanes |= 1u << p;
-        if (fGrayPlanes[p][0] == kWhite)
-            fBlackWhitePlanes |= 1u << p;
-    }
 }
 
 ColorPageEncoder::~ColorPageEncoder() = default;
@@ -130,76 +77,6 @@ status_t ColorPageEncoder::AllocateBuffers(int threadCount)
     return fLines && fLineLengths ? B_OK : B_NO_MEMORY;
 }
 
-// Separates a row into the planes' rows, a block at a time: a block of black and white
-// takes black's bytes where it is black, a block of grays the gray levels' bytes, any other
-// block is separated pixel by pixel. Returns the planes the row leaves without ink in the
-// high half and those it leaves 00 or FF in the low half.
-template <int32 Bytes>
-uint32 ColorPageEncoder::SeparateRow(const unsigned char* pixels, unsigned char** planes)
-{
-    const int32 columns = fPage.ProcessedColumns();
-    uint32 bilevel = kAllPlanes;
-    uint32 white = kAllPlanes;
-    int32 x = 0;
-    for (; x + kBlock <= columns; x += kBlock)
-        SeparateBlock<Bytes>(pixels + size_t(Bytes) * size_t(x), kBlock, planes, x, bilevel, white);
-    if (x < columns)
-        SeparateBlock<Bytes>(pixels + size_t(Bytes) * size_t(x), columns - x, planes, x, bilevel,
-                             white);
-    return white << 16 | bilevel;
-}
-
-template <int32 Bytes>
-inline __attribute__((always_inline)) void
-ColorPageEncoder::SeparateBlock(const unsigned char* block, int32 count, unsigned char** planes,
-                                int32 x, uint32& bilevel, uint32& white) const
-{
-    unsigned char first[kBlock];
-    for (int32 i = 0; i < count; ++i)
-        first[i] = block[Bytes * i];
-    if (IsBilevelRun<Bytes>(block, count)) {
-        unsigned char black = 0;
-        for (int32 i = 0; i < count; ++i)
-            black |= uint8(~first[i]);
-        if (black == 0) {
-            for (int p = 0; p < kInkPlaneCount; ++p)
-                std::memset(planes[p] + x, kWhite, size_t(count));
-            return;
-        }
-        bilevel &= fBlackBilevelPlanes;
-        white &= fBlackWhitePlanes;
-        for (int p = 0; p < kInkPlaneCount; ++p) {
-            const unsigned char ink = fGrayPlanes[p][0];
-            if (ink == kWhite) {
-                std::memset(planes[p] + x, kWhite, size_t(count));
-                continue;
-            }
-            for (int32 i = 0; i < count; ++i)
-                planes[p][x + i] = first[i] | ink;
-        }
-    } else if (IsGrayRun<Bytes>(block, count)) {
-        bilevel &= fGrayBilevelPlanes;
-        white &= fGrayWhitePlanes;
-        for (int p = 0; p < kInkPlaneCount; ++p) {
-            if ((fGrayWhitePlanes >> p & 1) != 0) {
-                std::memset(planes[p] + x, kWhite, size_t(count));
-                continue;
-            }
-            for (int32 i = 0; i < count; ++i)
-                planes[p][x + i] = fGrayPlanes[p][first[i]];
-        }
-    } else {
-        bilevel = white = 0;
-        for (int32 i = 0; i < count; ++i) {
-            const unsigned char* const pixel = block + Bytes * i;
-            uint8 ink[kInkPlaneCount];
-            fSeparation.Separate(pixel[2], pixel[1], pixel[0], ink);
-            for (int p = 0; p < kInkPlaneCount; ++p)
-                planes[p][x + i] = uint8(kWhite - ink[p]);
-        }
-    }
-}
-
 uint32 ColorPageEncoder::SeparateBand(int32 first, int32 count, int worker, PixelBuffer* planes)
 {
     Worker& mine = fWorkers[size_t(worker)];
@@ -207,17 +84,18 @@ uint32 ColorPageEncoder::SeparateBand(int32 first, int32 count, int worker, Pixe
     for (int p = 0; p < kInkPlaneCount; ++p)
         planes[p] = {mine.rows.get() + size_t(p) * planeBytes, fBandRowBytes, fPage.columns, count,
                      PixelLayout::kGray8};
-    uint32 known = kAllPlanes | kAllPlanes << 16;
+    ColorSeparation::RowPlanes band{kAllPlanes, kAllPlanes};
     for (int32 r = 0; r < count; ++r) {
         unsigned char* rows[kInkPlaneCount];
         for (int p = 0; p < kInkPlaneCount; ++p)
             rows[p] = planes[p].Row(r);
-        const unsigned char* const pixels = fPage.Row(first + r);
-        known &= fPage.layout == PixelLayout::kGray8 ? SeparateRow<1>(pixels, rows)
-                                                     : SeparateRow<4>(pixels, rows);
+        const ColorSeparation::RowPlanes row = fSeparation.SeparateRow(
+            fPage.Row(first + r), fPage.layout, fPage.ProcessedColumns(), rows);
+        band.blank &= row.blank;
+        band.bilevel &= row.bilevel;
     }
-    mine.whitePlanes = known >> 16;
-    return known & kAllPlanes;
+    mine.whitePlanes = band.blank;
+    return band.bilevel;
 }
 
 // A plane the band left without ink stays so: a white pixel stays white whatever error is

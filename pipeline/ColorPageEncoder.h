@@ -41,10 +41,6 @@ private:
 
     status_t AllocateBuffers(int threadCount);
     uint32 SeparateBand(int32 first, int32 count, int worker, PixelBuffer* planes);
-    template <int32 Bytes> uint32 SeparateRow(const unsigned char* pixels, unsigned char** planes);
-    template <int32 Bytes>
-    void SeparateBlock(const unsigned char* block, int32 count, unsigned char** planes, int32 x,
-                       uint32& bilevel, uint32& white) const;
     void BandHalftoned(int32 first, int32 count, int worker, const PixelBuffer* planes);
     void ShowDots(int32 y, const unsigned char* const* planes) const;
     const unsigned char* Line(int plane, int32 y) const;
@@ -53,13 +49,6 @@ private:
     ColorSeparation fSeparation;
     PageAfterwards fAfterwards;
     int32 fRows;
-    // Each plane's byte for each gray level, and the planes that black leaves 00 or FF and
-    // that no gray inks at all.
-    unsigned char fGrayPlanes[kInkPlaneCount][256];
-    uint32 fBlackBilevelPlanes = 0;
-    uint32 fGrayBilevelPlanes = 0;
-    uint32 fBlackWhitePlanes = 0;
-    uint32 fGrayWhitePlanes = 0;
     int32 fBandRowBytes = 0;
     int fLineCapacity = 0;
     std::unique_ptr<Worker[]> fWorkers;

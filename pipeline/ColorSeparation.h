@@ -4,6 +4,8 @@
 
 #include <SupportDefs.h>
 
+#include "PixelBuffer.h"
+
 // The inks a colour job prints with: four (black beside cyan, magenta and yellow), or the
 // three of a colour cartridge without black, which print black and grays as all three.
 enum class InkSet { kFourInks, kThreeInks };
@@ -42,9 +44,22 @@ struct ColorPrinting {
 class ColorSeparation
 {
 public:
+    // What a row's separation left in its planes, bit p for plane p: the planes without ink,
+    // and those that hold only full ink and none.
+    struct RowPlanes {
+        uint32 blank;
+        uint32 bilevel;
+    };
+
     explicit ColorSeparation(const ColorPrinting& printing);
 
-    // ink[plane] in plane order. Inline: it runs for every pixel of a colour page.
+    // Separates count pixels of a row, each as Separate does, into planes[p][0] to
+    // planes[p][count - 1], each byte 255 less the plane's ink: the gray level of the ink's
+    // absence, 00 a full dot. Several pixels at a time, in vector lanes.
+    RowPlanes SeparateRow(const unsigned char* pixels, PixelLayout layout, int32 count,
+                          unsigned char* const planes[kInkPlaneCount]) const;
+
+    // ink[plane] in plane order, for one pixel.
     void Separate(uint8 red, uint8 green, uint8 blue, uint8 ink[kInkPlaneCount]) const
     {
         int32 cyan = kFullInk - red;
@@ -74,6 +89,17 @@ public:
 private:
     static constexpr int32 kFullInk = 255;
 
+    struct Lanes;
+    template <int32 PixelBytes>
+    RowPlanes SeparateRowOf(const unsigned char* pixels, int32 count,
+                            unsigned char* const planes[]) const;
+    template <int32 PixelBytes>
+    void SeparateBlock(const unsigned char* pixels, unsigned char* const planes[], int32 x,
+                       Lanes& lanes) const;
+
     InkSet fInks;
     int32 fLimit; // in ink amounts, 255 a full ink
+    // Whether any colour takes more ink than the limit: four inks take at most two full
+    // inks, three inks three.
+    bool fLimitBinds;
 };
