@@ -401,20 +401,31 @@ inline bool IsZero(Bytes bytes)
 }
 
 // Gray pixels, whose levels lie in [0, 255], become their levels.
+struct LevelBytes {
+    uint8 level[256];
+    constexpr LevelBytes() : level()
+    {
+        for (int v = 0; v < 256; ++v)
+            level[v] = uint8(kGrayLevels.level[v]);
+    }
+};
+constexpr LevelBytes kLevelBytes;
+
 inline void ToLevels(unsigned char* pixels, int32 count)
 {
+#pragma GCC unroll 8
     for (int32 x = 0; x < count; ++x)
-        pixels[x] = uint8(kGrayLevels.level[pixels[x]]);
+        pixels[x] = kLevelBytes.level[pixels[x]];
 }
 
 // A lane's row in a step of the sweep: its block's pixels, the errors carried into them and
 // where the errors below them go (from two columns left), count columns of each. A lane
 // with no work has count 0: it reads zeros and writes nothing.
 struct LaneBlock {
-    unsigned char* pixels = nullptr;
-    const int8* current = nullptr;
-    int8* next = nullptr;
-    int32 count = 0;
+    unsigned char* pixels;
+    const int8* current;
+    int8* next;
+    int32 count;
 };
 
 inline Bytes LoadBlock(const void* from, int32 count)
@@ -756,7 +767,10 @@ void Halftoner::HalftonePlanes(const Band& band, uint32 busy) const
     const int32 steps = blocks + kRowSkew * (rows - 1);
     for (int32 step = 0; step < steps; ++step) {
         for (int pair = 0; 2 * pair < rows; ++pair) {
+            // Only a lane's count is read before it is set, which a step's lanes get anew.
             LaneBlock lanes[kLanes];
+            for (LaneBlock& lane : lanes)
+                lane.count = 0;
             for (int half = 0; half < 2; ++half) {
                 const int32 r = 2 * pair + half;
                 const int32 block = step - kRowSkew * r;
