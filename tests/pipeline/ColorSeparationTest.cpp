@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -61,30 +62,53 @@ const ColorPrinting kPrintings[] = {
     {InkSet::kThreeInks, 100}, {InkSet::kThreeInks, 200}, {InkSet::kThreeInks, 300},
 };
 
-// Every colour, and so every ink against every room the limit leaves, where the inks are
-// scaled down by a division.
-TEST(ColorSeparationTest, EveryColourSeparatesAsSeparateDoesIt)
+// A pixel of these inks before black takes their common part, in blue, green, red and a
+// fourth byte that is no colour.
+void AddPixel(std::vector<unsigned char>& pixels, int cyan, int magenta, int yellow)
 {
-    // Rows of an odd length, so that rows start anywhere in a block and end in a part one.
-    constexpr int32 kRow = 4093;
+    pixels.insert(pixels.end(), {uint8(255 - yellow), uint8(255 - magenta), uint8(255 - cyan),
+                                 uint8(cyan * 37 + yellow)});
+}
+
+// In rows of an odd length, so that rows start anywhere in a block and end in a part one.
+void ExpectRowsSeparatedAsEachPixel(const ColorSeparation& separation,
+                                    const std::vector<unsigned char>& pixels)
+{
+    constexpr size_t kRowBytes = 4093 * 4;
+    for (size_t first = 0; first < pixels.size() && !testing::Test::HasFailure();
+         first += kRowBytes) {
+        const std::vector<unsigned char> row(
+            pixels.begin() + ptrdiff_t(first),
+            pixels.begin() + ptrdiff_t(std::min(first + kRowBytes, pixels.size())));
+        Planes planes(int32(row.size() / 4));
+        ExpectSeparatedAsEachPixel(separation, row, PixelLayout::kBGRX32, planes);
+    }
+}
+
+// Where the colour inks exceed the room the limit leaves beside black, a division scales
+// them down: every ink against every total of the colour inks and every room. With four
+// inks black takes the least ink of the three and leaves two, cyan and magenta here; with
+// three, the room is the limit.
+TEST(ColorSeparationTest, InksOverTheLimitScaleAsSeparateScalesThem)
+{
     std::vector<unsigned char> pixels;
-    for (const ColorPrinting& printing : kPrintings) {
-        SCOPED_TRACE(printing.inkLimit);
-        const ColorSeparation separation(printing);
-        for (uint32 first = 0; first < 1u << 24; first += kRow) {
-            pixels.clear();
-            // Blue, green, red, and a fourth byte that is no colour.
-            for (uint32 colour = first; colour < std::min(first + kRow, 1u << 24); ++colour)
-                pixels.insert(pixels.end(), {uint8(colour), uint8(colour >> 8), uint8(colour >> 16),
-                                             uint8(colour * 37)});
-            Planes planes(int32(pixels.size() / 4));
-            ExpectSeparatedAsEachPixel(separation, pixels, PixelLayout::kBGRX32, planes);
-            if (HasFailure())
-                return;
-        }
-        std::vector<unsigned char> grays(256);
-        for (int v = 0; v < 256; ++v)
-            grays[size_t(v)] = uint8(v);
+    for (int black = 0; black < 256; ++black)
+        for (int cyan = black; cyan < 256; ++cyan)
+            for (int magenta = black; magenta < 256; ++magenta)
+                AddPixel(pixels, cyan, magenta, black);
+    // Transparency film's limit, the lowest of a medium.
+    ExpectRowsSeparatedAsEachPixel(ColorSeparation({InkSet::kFourInks, 150}), pixels);
+    pixels.clear();
+    for (int cyan = 0; cyan < 256; ++cyan)
+        for (int rest = 0; rest <= 2 * 255; ++rest)
+            AddPixel(pixels, cyan, std::min(rest, 255), std::max(rest - 255, 0));
+    std::vector<unsigned char> grays(256);
+    for (int v = 0; v < 256; ++v)
+        grays[size_t(v)] = uint8(v);
+    for (int limit : {100, 200, 300}) {
+        SCOPED_TRACE(limit);
+        const ColorSeparation separation({InkSet::kThreeInks, limit});
+        ExpectRowsSeparatedAsEachPixel(separation, pixels);
         Planes planes(256);
         ExpectSeparatedAsEachPixel(separation, grays, PixelLayout::kGray8, planes);
     }
