@@ -12,9 +12,10 @@ constexpr int kHighestLimit = 400;
 
 // Sixteen pixels' bytes of one kind, one to a lane, and the same lanes widened.
 using Bytes = uint8 __attribute__((vector_size(16)));
-using SignedBytes = int8 __attribute__((vector_size(16)));
 using Shorts = int16 __attribute__((vector_size(16)));
+using Words = uint16 __attribute__((vector_size(16)));
 using Ints = int32 __attribute__((vector_size(16)));
+using Words32 = uint32 __attribute__((vector_size(16)));
 using Floats = float __attribute__((vector_size(16)));
 using Halves = uint64 __attribute__((vector_size(16)));
 constexpr int32 kLanes = 16;
@@ -103,29 +104,33 @@ template <int32 PixelBytes> bool IsWhite(const unsigned char* pixels)
     return IsZero(~(all | colourless));
 }
 
-// Lanes 0-7 (Low) or 8-15 (High) widened, and eight lanes narrowed back.
-Shorts WidenLow(Bytes lanes)
+// The even and the odd lanes widened, and put back together: the order of lanes is the
+// same in and out, and the separation works on each lane alone, so that widening needs no
+// shuffle.
+Shorts EvenLanes(Bytes lanes)
 {
-    return std::bit_cast<Shorts>(InterleaveLow(lanes, Bytes{}));
+    return std::bit_cast<Shorts>(lanes) & 0xFF;
 }
 
-Shorts WidenHigh(Bytes lanes)
+Shorts OddLanes(Bytes lanes)
 {
-    return std::bit_cast<Shorts>(InterleaveHigh(lanes, Bytes{}));
+    return std::bit_cast<Shorts>(std::bit_cast<Words>(lanes) >> 8);
 }
 
-Bytes Narrow(Shorts low, Shorts high)
+Bytes Interleaved(Shorts even, Shorts odd)
 {
-    return __builtin_shufflevector(std::bit_cast<Bytes>(low), std::bit_cast<Bytes>(high), 0, 2, 4,
-                                   6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    return std::bit_cast<Bytes>(even | std::bit_cast<Shorts>(std::bit_cast<Words>(odd) << 8));
 }
 
-Floats FloatsOf(Shorts lanes, int half)
+Floats EvenFloats(Shorts lanes)
 {
-    const Shorts wide = half == 0
-                            ? __builtin_shufflevector(lanes, Shorts{}, 0, 8, 1, 9, 2, 10, 3, 11)
-                            : __builtin_shufflevector(lanes, Shorts{}, 4, 12, 5, 13, 6, 14, 7, 15);
-    return __builtin_convertvector(std::bit_cast<Ints>(wide), Floats);
+    return __builtin_convertvector(std::bit_cast<Ints>(lanes) & 0xFFFF, Floats);
+}
+
+Floats OddFloats(Shorts lanes)
+{
+    return __builtin_convertvector(std::bit_cast<Ints>(std::bit_cast<Words32>(lanes) >> 16),
+                                   Floats);
 }
 
 // ink * room / colour, rounded down, in each of eight lanes. The product is below 2^24 and
@@ -134,12 +139,13 @@ Floats FloatsOf(Shorts lanes, int half)
 // step below 256.
 Shorts Scaled(Shorts ink, Shorts room, Shorts colour)
 {
-    Ints quotients[2];
-    for (int half = 0; half < 2; ++half)
-        quotients[half] = __builtin_convertvector(
-            FloatsOf(ink, half) * FloatsOf(room, half) / FloatsOf(colour, half), Ints);
-    return __builtin_shufflevector(std::bit_cast<Shorts>(quotients[0]),
-                                   std::bit_cast<Shorts>(quotients[1]), 0, 2, 4, 6, 8, 10, 12, 14);
+    const Ints even =
+        __builtin_convertvector(EvenFloats(ink) * EvenFloats(room) / EvenFloats(colour), Ints);
+    const Ints odd =
+        __builtin_convertvector(OddFloats(ink) * OddFloats(room) / OddFloats(colour), Ints);
+    // Lanes that are not scaled may hold more than 16 bits, which must not reach the next.
+    return std::bit_cast<Shorts>(std::bit_cast<Words32>(even & 0xFFFF) | std::bit_cast<Words32>(odd)
+                                                                             << 16);
 }
 
 } // namespace
@@ -237,13 +243,13 @@ ColorSeparation::SeparateBlock(const unsigned char* pixels, unsigned char* const
         yellow -= black;
     }
     if (fLimitBinds) {
-        Shorts low[kInkPlaneCount], high[kInkPlaneCount];
+        Shorts even[kInkPlaneCount], odd[kInkPlaneCount];
         for (int p = 0; p < kInkPlaneCount; ++p) {
-            low[p] = WidenLow(inks[p]);
-            high[p] = WidenHigh(inks[p]);
+            even[p] = EvenLanes(inks[p]);
+            odd[p] = OddLanes(inks[p]);
         }
         bool limited = false;
-        for (Shorts* half : {low, high}) {
+        for (Shorts* half : {even, odd}) {
             const Shorts colour = half[int(InkPlane::kCyan)] + half[int(InkPlane::kMagenta)] +
                                   half[int(InkPlane::kYellow)];
             const Shorts room = Shorts{} + int16(fLimit) - half[int(InkPlane::kBlack)];
@@ -251,14 +257,14 @@ ColorSeparation::SeparateBlock(const unsigned char* pixels, unsigned char* const
             if (IsZero(std::bit_cast<Bytes>(over)))
                 continue;
             limited = true;
-            // Lanes within the limit divide by one and are left as they are.
+            // Lanes within the limit divide by one, safely, and keep their inks.
             const Shorts divisor = over ? colour : Shorts{} + 1;
             for (int p = int(InkPlane::kCyan); p < kInkPlaneCount; ++p)
                 half[p] = over ? Scaled(half[p], room, divisor) : half[p];
         }
         if (limited)
             for (int p = int(InkPlane::kCyan); p < kInkPlaneCount; ++p)
-                inks[p] = Narrow(low[p], high[p]);
+                inks[p] = Interleaved(even[p], odd[p]);
     }
     lanes.Take(inks);
     for (int p = 0; p < kInkPlaneCount; ++p)
