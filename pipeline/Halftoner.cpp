@@ -743,10 +743,13 @@ void Halftoner::HalftoneBand(const Band& band, int plane, Wait waitForAbove,
 
 // The band's rows of the busy planes swept together on one thread, step by step as
 // HalftoneBand sweeps one plane's, rows 0 and 1 in one pair of lanes and rows 2 and 3 in
-// the other. Each busy plane's pixels are first turned into their levels in place, which
-// leaves 00 and FF as they are and makes 01 00, a pixel that prints black and spreads
-// nothing: a block the sweep then passes as black and white gets the dots it would get.
-void Halftoner::HalftonePlanes(const Band& band, uint32 busy) const
+// the other. Each busy plane's pixels are first turned into their levels in place (but for a
+// plane known to be black and white, whose levels they are), which leaves 00 and FF as they
+// are and makes 01 00, a pixel that prints black and spreads nothing: a block the sweep then
+// passes as black and white gets the dots it would get.
+template <typename Wait, typename Report>
+void Halftoner::HalftonePlanes(const Band& band, uint32 busy, Wait waitForAbove,
+                               Report afterProgress) const
 {
     const int32 rows = band.count;
     const int32 blocks = BlockCount();
@@ -759,13 +762,16 @@ void Halftoner::HalftonePlanes(const Band& band, uint32 busy) const
             where[planes].pixels[r] = band.planes[plane].Row(r);
             where[planes].current[r] = ErrorRow(plane, band.first + r);
             where[planes].next[r] = ErrorRow(plane, band.first + r + 1);
-            ToLevels(where[planes].pixels[r], fColumns);
+            if ((band.knownBilevel >> plane & 1) == 0)
+                ToLevels(where[planes].pixels[r], fColumns);
         }
         ++planes;
     }
     RowPair pairs[kBandRows / 2];
     const int32 steps = blocks + kRowSkew * (rows - 1);
     for (int32 step = 0; step < steps; ++step) {
+        if (step < blocks)
+            waitForAbove(step);
         for (int pair = 0; 2 * pair < rows; ++pair) {
             // Only a lane's count is read before it is set, which a step's lanes get anew.
             LaneBlock lanes[kLanes];
@@ -793,6 +799,9 @@ void Halftoner::HalftonePlanes(const Band& band, uint32 busy) const
                 }
             }
         }
+        const int32 lastBlock = step - kRowSkew * (rows - 1);
+        if (lastBlock >= 0 && (lastBlock % kStepsPerReport == 0 || lastBlock == blocks - 1))
+            afterProgress(std::min((lastBlock + 1) * kBlock, fColumns));
     }
 }
 
@@ -802,18 +811,21 @@ template <typename Pixels> void Halftoner::RunSerial(BandSource& source)
     bool freeAbove[kMaxPlanes];
     std::fill_n(freeAbove, kMaxPlanes, true);
     for (int32 index = 0; index < BandCount(); ++index) {
-        const Band band = MakeBand(source, index, 0);
+        Band band = MakeBand(source, index, 0);
         uint32 busy = 0;
         for (int plane = 0; plane < fPlaneCount; ++plane) {
-            freeAbove[plane] = IsBilevel<Pixels>(band, plane) &&
-                               (freeAbove[plane] || CarriesNoError(plane, band.first));
+            const bool bilevel = IsBilevel<Pixels>(band, plane);
+            if (bilevel)
+                band.knownBilevel |= 1u << plane;
+            freeAbove[plane] = bilevel && (freeAbove[plane] || CarriesNoError(plane, band.first));
             if (freeAbove[plane])
                 PassFreeBand(band, plane);
             else
                 busy |= 1u << plane;
         }
         if (std::popcount(busy) > 1)
-            HalftonePlanes(band, busy);
+            HalftonePlanes(
+                band, busy, [](int32) {}, [](int32) {});
         else if (busy != 0)
             HalftoneBand<Pixels>(
                 band, std::countr_zero(busy), [](int32) {}, [](int32) {});
@@ -841,9 +853,10 @@ public:
             const int32 index = fNextBand.fetch_add(1, std::memory_order_relaxed);
             if (index >= fHalftoner.BandCount())
                 return;
-            const Band band = fHalftoner.MakeBand(fSource, index, worker);
-            for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane)
-                HalftoneBand(band, plane);
+            Band band = fHalftoner.MakeBand(fSource, index, worker);
+            if (!HalftonePlanesTogether(band))
+                for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane)
+                    HalftoneBand(band, plane);
             fSource.BandHalftoned(band.first, band.count, worker, band.planes);
         }
     }
@@ -865,6 +878,63 @@ private:
     Slot& SlotOf(int plane, int32 band)
     {
         return fSlots[size_t(plane) * size_t(fSlotCount) + size_t(band % fSlotCount)];
+    }
+
+    // A band with several planes that are not black and white sweeps them side by side with
+    // every other plane but those the band above left free, so that no plane waits until the
+    // band above is done with it: a black and white plane with no error carried in passes
+    // through its lanes unchanged, as it would pass free. Returns false, with nothing done,
+    // for a band of fewer such planes.
+    bool HalftonePlanesTogether(Band& band)
+    {
+        if (fHalftoner.fPlaneCount == 1)
+            return false;
+        uint32 mixed = 0;
+        for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane) {
+            if (fHalftoner.IsBilevel<Pixels>(band, plane))
+                band.knownBilevel |= 1u << plane;
+            else
+                mixed |= 1u << plane;
+        }
+        if (std::popcount(mixed) < 2)
+            return false;
+        const int32 columns = fHalftoner.fColumns;
+        uint32 busy = 0;
+        int32 open[kMaxPlanes];
+        for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane) {
+            open[plane] = band.index == 0 ? Free(columns) : 0;
+            Slot& mine = SlotOf(plane, band.index);
+            if ((mixed >> plane & 1) == 0 && IsFree(plane, band.index - 1)) {
+                fHalftoner.PassFreeBand(band, plane);
+                Publish(mine, Progress(band.index, Free(columns)));
+            } else {
+                busy |= 1u << plane;
+                Publish(mine, Progress(band.index, 0));
+            }
+        }
+        auto waitForAbove = [&](int32 block) {
+            const int32 needed = std::min((block + 1) * kBlock + 2, columns + 1);
+            for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane)
+                if ((busy >> plane & 1) != 0 && needed > open[plane])
+                    open[plane] = WaitUntilDone(plane, band.index - 1, needed);
+        };
+        auto report = [&](int32 done) {
+            for (int plane = 0; plane < fHalftoner.fPlaneCount; ++plane)
+                if ((busy >> plane & 1) != 0)
+                    Publish(SlotOf(plane, band.index), Progress(band.index, done));
+        };
+        fHalftoner.HalftonePlanes(band, busy, waitForAbove, report);
+        return true;
+    }
+
+    // Whether a plane of a band is known free now, without a wait; the first band has a free
+    // band above it.
+    bool IsFree(int plane, int32 band)
+    {
+        if (band < 0)
+            return true;
+        const uint64 progress = SlotOf(plane, band).progress.load(std::memory_order_acquire);
+        return progress == Progress(band, Free(fHalftoner.fColumns));
     }
 
     void HalftoneBand(const Band& band, int plane)

@@ -21,9 +21,10 @@
 //
 // A page may also come as several gray planes, each diffused on its own, that a source
 // makes a band at a time as the wavefront reaches it: one thread takes a band's rows of
-// every plane, so that the planes are never all in memory at once. On one thread the planes
-// that need diffusion go side by side, two rows of each in a vector of 16-bit lanes; on
-// several, plane after plane, so that a band lags the band above by a step of one plane only.
+// every plane, so that the planes are never all in memory at once. A band's planes that need
+// diffusion go side by side, two rows of each in a vector of 16-bit lanes; on several
+// threads only those that are not black and white, each waiting on its own plane of the band
+// above, and then the rest plane after plane.
 class Halftoner
 {
 public:
@@ -90,8 +91,11 @@ private:
     // asks waitForAbove(j); afterProgress(columns) tells how far its last row got.
     template <typename Pixels, typename Wait, typename Report>
     void HalftoneBand(const Band& band, int plane, Wait waitForAbove, Report afterProgress) const;
-    // Sweeps the band's rows of every plane in busy (bit p for plane p) together.
-    void HalftonePlanes(const Band& band, uint32 busy) const;
+    // Sweeps the band's rows of every plane in busy (bit p for plane p) together, waiting and
+    // telling its progress as HalftoneBand does.
+    template <typename Wait, typename Report>
+    void HalftonePlanes(const Band& band, uint32 busy, Wait waitForAbove,
+                        Report afterProgress) const;
     template <typename Pixels>
     bool PrepareLane(const BandRows& rows, int32 row, int32 block, const RowState& state,
                      Lane<Pixels>& lane) const;

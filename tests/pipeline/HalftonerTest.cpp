@@ -192,6 +192,67 @@ TEST(Halftoner, GrayPagesGetTheDotsOfTheir32BitForm)
     }
 }
 
+// A page of planes, each a gray page, lent a band at a time.
+class PlanesSource : public Halftoner::BandSource
+{
+public:
+    explicit PlanesSource(std::vector<GrayPage>& planes) : fPlanes(planes) {}
+
+    uint32 MakeBand(int32 first, int32 count, int, PixelBuffer* planes) override
+    {
+        for (size_t p = 0; p < fPlanes.size(); ++p) {
+            GrayPage& page = fPlanes[p];
+            planes[p] = {&page.At(0, first), page.bytesPerRow, page.width + 1, count,
+                         PixelLayout::kGray8};
+        }
+        return 0;
+    }
+
+    void BandHalftoned(int32, int32, int, const PixelBuffer*) override {}
+
+private:
+    std::vector<GrayPage>& fPlanes;
+};
+
+// Each band of each plane is white, black marks on white or gray noise, chosen at random,
+// so that a band of black and white takes the error of a gray band above it beside planes
+// of gray, and several planes of gray sweep together; every plane gets the dots it gets
+// halftoned alone by the plain pass.
+TEST(Halftoner, PlanesGetTheDotsOfEachPlaneHalftonedAlone)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        const int32 w = 2 + int32(random() % 400);
+        const int32 h = 2 + int32(random() % 80);
+        const int planeCount = 2 + int(random() % 3);
+        std::vector<GrayPage> planes(size_t(planeCount), GrayPage(w, h, int32(random() % 20)));
+        for (GrayPage& plane : planes)
+            for (int32 band = 0; band <= h; band += Halftoner::kBandRows) {
+                const int kind = int(random() % 3);
+                for (int32 y = band; y <= std::min(h, band + Halftoner::kBandRows - 1); ++y)
+                    for (int32 x = 0; x <= w; ++x)
+                        plane.At(x, y) = kind == 0   ? 0xFF
+                                         : kind == 1 ? ((x / 3 + y) % 7 == 0 ? 0x00 : 0xFF)
+                                                     : uint8(random());
+            }
+        std::vector<Page> expected;
+        for (const GrayPage& plane : planes) {
+            expected.emplace_back(w, h);
+            expected.back().bytes = plane.Expanded(0x5A);
+            ReferenceHalftone(expected.back());
+        }
+        for (int threads : {1, 2, 3, 8}) {
+            std::vector<GrayPage> actual = planes;
+            PlanesSource source(actual);
+            ASSERT_EQ(Halftoner(w + 1, h + 1, planeCount, source).Run(threads), B_OK);
+            for (int p = 0; p < planeCount; ++p)
+                ASSERT_EQ(actual[size_t(p)].Expanded(0x5A), expected[size_t(p)].bytes)
+                    << "page " << i << " (" << w << "x" << h << ") plane " << p << " on " << threads
+                    << " threads";
+        }
+    }
+}
+
 class CountingListener : public Halftoner::RowListener
 {
 public:
