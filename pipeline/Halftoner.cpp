@@ -304,33 +304,33 @@ constexpr int kLanes = 2 * Halftoner::kMaxPlanes;
 // The interleavings of the unpack instructions.
 inline Bytes LowBytes(Bytes a, Bytes b)
 {
-    return __builtin_shuffle(a, b, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+    return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
 }
 
 inline Bytes HighBytes(Bytes a, Bytes b)
 {
-    return __builtin_shuffle(a, b,
-                             Bytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+    return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15,
+                                   31);
 }
 
 inline Bytes LowWords(Bytes a, Bytes b)
 {
-    return Bytes(__builtin_shuffle(Words(a), Words(b), Words{0, 8, 1, 9, 2, 10, 3, 11}));
+    return Bytes(__builtin_shufflevector(Words(a), Words(b), 0, 8, 1, 9, 2, 10, 3, 11));
 }
 
 inline Bytes HighWords(Bytes a, Bytes b)
 {
-    return Bytes(__builtin_shuffle(Words(a), Words(b), Words{4, 12, 5, 13, 6, 14, 7, 15}));
+    return Bytes(__builtin_shufflevector(Words(a), Words(b), 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 inline Bytes LowDwords(Bytes a, Bytes b)
 {
-    return Bytes(__builtin_shuffle(Dwords(a), Dwords(b), Dwords{0, 4, 1, 5}));
+    return Bytes(__builtin_shufflevector(Dwords(a), Dwords(b), 0, 4, 1, 5));
 }
 
 inline Bytes HighDwords(Bytes a, Bytes b)
 {
-    return Bytes(__builtin_shuffle(Dwords(a), Dwords(b), Dwords{2, 6, 3, 7}));
+    return Bytes(__builtin_shufflevector(Dwords(a), Dwords(b), 2, 6, 3, 7));
 }
 
 // Eight rows of sixteen bytes, one to a lane, become the lanes' bytes column by column:
@@ -390,8 +390,8 @@ inline Words HighSigned(Bytes bytes)
 // The low bytes of two vectors' lanes, which hold values a byte holds.
 inline Bytes Narrow(Words low, Words high)
 {
-    return __builtin_shuffle(Bytes(low), Bytes(high),
-                             Bytes{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    return __builtin_shufflevector(Bytes(low), Bytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20,
+                                   22, 24, 26, 28, 30);
 }
 
 inline bool IsZero(Bytes bytes)
