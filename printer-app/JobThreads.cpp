@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "RasterJob.h"
+
 namespace
 {
 
@@ -17,6 +19,7 @@ enum class Run {
 
 struct Entry {
     pappl_printer_t* printer;
+    JobThreads::Origin origin;
     Run run;
     // Tells a job from a later one made at the same address.
     uint64_t serial;
@@ -32,6 +35,7 @@ uint64_t sNextSerial = 1;
 struct Launch {
     JobThreads::Routine routine;
     pappl_job_t* job;
+    JobThreads::Origin origin;
     uint64_t serial;
     std::mutex* printerLock;
 };
@@ -57,14 +61,25 @@ void Finished(pappl_job_t* job, uint64_t serial)
         found->second.run = Run::NotStarted;
 }
 
+// A raster document a client sends is printed by the client's thread as it reads it, yet
+// PAPPL starts a job thread for it all the same, which may find it still pending: running it
+// there too aborts the job or deadlocks the two threads. Such a job's threads end at once, and
+// it stays started, so that its later threads do too. A raster job restored from the state
+// has no client to print it: its thread takes it, and ends it with its reason.
+bool IsStreamedRaster(const Launch& launch)
+{
+    return launch.origin == JobThreads::Origin::kSubmitted &&
+           RasterJob::IsRasterDocument(launch.job);
+}
+
 void* RunJob(void* data)
 {
     const std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
+    if (IsStreamedRaster(*launch))
+        return nullptr;
     void* result = nullptr;
     {
         std::lock_guard printerGuard(*launch->printerLock);
-        // A raster job sent in one request is printed by the client's thread that reads it,
-        // which may have taken the job by now; PAPPL starts a thread for it all the same.
         if (papplJobGetState(launch->job) == IPP_JSTATE_PENDING)
             result = launch->routine(launch->job);
     }
@@ -79,10 +94,10 @@ void* EndAtOnce(void*)
 
 } // namespace
 
-void JobThreads::Register(pappl_printer_t* printer, pappl_job_t* job)
+void JobThreads::Register(pappl_printer_t* printer, pappl_job_t* job, Origin origin)
 {
     std::lock_guard guard(sLock);
-    sJobs[job] = Entry{printer, Run::NotStarted, sNextSerial++};
+    sJobs[job] = Entry{printer, origin, Run::NotStarted, sNextSerial++};
 }
 
 void JobThreads::RegisterRestored(pappl_system_t* system)
@@ -93,7 +108,7 @@ void JobThreads::RegisterRestored(pappl_system_t* system)
             papplPrinterIterateActiveJobs(
                 printer,
                 [](pappl_job_t* job, void* data) {
-                    Register(static_cast<pappl_printer_t*>(data), job);
+                    Register(static_cast<pappl_printer_t*>(data), job, Origin::kRestored);
                 },
                 printer, 1, 0);
         },
@@ -103,7 +118,7 @@ void JobThreads::RegisterRestored(pappl_system_t* system)
 void JobThreads::Event(pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event)
 {
     if (job != nullptr && (event & PAPPL_EVENT_JOB_CREATED)) {
-        Register(printer, job);
+        Register(printer, job, Origin::kSubmitted);
         return;
     }
     std::lock_guard guard(sLock);
@@ -129,8 +144,9 @@ int JobThreads::Start(Create create, pthread_t* thread, const pthread_attr_t* at
         guard.unlock();
         return create(thread, attributes, EndAtOnce, nullptr);
     }
-    auto launch = std::make_unique<Launch>(
-        Launch{routine, found->first, found->second.serial, PrinterLock(found->second.printer)});
+    auto launch =
+        std::make_unique<Launch>(Launch{routine, found->first, found->second.origin,
+                                        found->second.serial, PrinterLock(found->second.printer)});
     found->second.run = Run::Started;
     guard.unlock();
     const int error = create(thread, attributes, RunJob, launch.get());

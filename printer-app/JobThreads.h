@@ -15,9 +15,11 @@ class JobThreads
 public:
     using Routine = void* (*)(void*);
     using Create = int (*)(pthread_t*, const pthread_attr_t*, Routine, void*);
+    // Where a registered job comes from: a client, or the state saved before a restart.
+    enum class Origin { kSubmitted, kRestored };
 
     // A job just made, or one restored from the state, that has not run yet.
-    static void Register(pappl_printer_t* printer, pappl_job_t* job);
+    static void Register(pappl_printer_t* printer, pappl_job_t* job, Origin origin);
     // Every active job of the system's printers, at start-up.
     static void RegisterRestored(pappl_system_t* system);
     // Forgets what a job event or a printer's deletion makes stale.

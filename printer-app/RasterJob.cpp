@@ -15,19 +15,19 @@
 namespace
 {
 
-bool IsRasterDocument(pappl_job_t* job)
-{
-    const char* format = papplJobGetFormat(job);
-    return format != nullptr &&
-           (strcmp(format, "image/pwg-raster") == 0 || strcmp(format, "image/urf") == 0);
-}
-
 bool InPageRanges(const pappl_pr_options_t* options, unsigned page)
 {
     return options->first_page == 0 || (page >= options->first_page && page <= options->last_page);
 }
 
 } // namespace
+
+bool RasterJob::IsRasterDocument(pappl_job_t* job)
+{
+    const char* format = papplJobGetFormat(job);
+    return format != nullptr &&
+           (strcmp(format, "image/pwg-raster") == 0 || strcmp(format, "image/urf") == 0);
+}
 
 void RasterJob::Install(pappl_pr_driver_data_t* data)
 {

@@ -15,6 +15,8 @@
 class RasterJob
 {
 public:
+    // Whether the job's document is PWG or Apple raster.
+    static bool IsRasterDocument(pappl_job_t* job);
     // Points the driver's raster callbacks here.
     static void Install(pappl_pr_driver_data_t* data);
     // For a job that has ended: a raster document that PAPPL 1.3.1 aborted itself, as it
